@@ -1,0 +1,89 @@
+#include "dovetail_dsp.h"
+
+dovetail_dsp::dovetail_dsp (const BusesProperties& buses, juce::AudioProcessorValueTreeState* tree)
+    : juce::AudioProcessor (buses), parametertree (tree)
+{
+}
+
+dovetail_dsp::~dovetail_dsp()
+{
+    // Writes a change still waiting for its save delay.
+    if (auto* file = settings.getUserSettings())
+        file->saveIfNeeded();
+}
+
+juce::String dovetail_dsp::get_preset (int, char) { return "[NOT IMPLEMENTED]"; }
+
+void dovetail_dsp::set_preset (const juce::String&, int, char, bool) {}
+
+bool dovetail_dsp::is_valid_preset_string (juce::String text, char separator)
+{
+    text = text.trim();
+    if (text.isEmpty())
+        return false;
+
+    juce::String allowed = "-.0123456789";
+    if (separator != 0)
+        allowed += juce::String::charToString ((juce::juce_wchar) (unsigned char) separator);
+    if (! text.containsOnly (allowed))
+        return false;
+
+    const auto sep = (juce::juce_wchar) (unsigned char) separator;
+    return text.getLastCharacter() == sep && text[0] != sep;
+}
+
+void dovetail_dsp::init_settings()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = getName();
+    options.filenameSuffix = ".settings";
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile (getName())
+                             .getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    settings.setStorageParameters (options);
+
+    if (auto* file = settings.getUserSettings(); file != nullptr && file->containsKey ("UIScale"))
+        ui_scale = file->getDoubleValue ("UIScale");
+}
+
+void dovetail_dsp::set_ui_scale (double scale)
+{
+    ui_scale = scale;
+    if (auto* file = settings.getUserSettings())
+        file->setValue ("UIScale", scale);
+}
+
+juce::String dovetail_dsp::timestamp (const juce::Time& time)
+{
+    auto twodigits = [] (int n) { return (n < 10 ? ":0" : ":") + juce::String (n); };
+    return juce::String (time.getHours()) + twodigits (time.getMinutes()) + twodigits (time.getSeconds());
+}
+
+void dovetail_dsp::debug (const juce::String& message, bool)
+{
+    debuglines[(size_t) debugindex] = timestamp (juce::Time::getCurrentTime()) + " " + message;
+    debugindex = (debugindex + 1) % debuglinecount;
+
+    juce::String joined;
+    for (int i = 0; i < debuglinecount; ++i)
+    {
+        if (i > 0)
+            joined << "\n";
+        joined << debuglines[(size_t) ((debugindex + i) % debuglinecount)];
+    }
+
+    const std::lock_guard<std::mutex> lock (debugmutex);
+    debugtext = joined;
+}
+
+juce::String dovetail_dsp::get_debug_text()
+{
+    const std::lock_guard<std::mutex> lock (debugmutex);
+    return debugtext;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Framework base for a processor: preset text operations, the per-user settings
+// file with the interface scale, an undo manager and an on-screen message log.
+class dovetail_dsp : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    dovetail_dsp (const BusesProperties& buses, juce::AudioProcessorValueTreeState* tree);
+    ~dovetail_dsp() override;
+
+    virtual juce::String get_preset (int program, char separator);
+    virtual void set_preset (const juce::String& text, int program, char separator, bool reporterrors);
+    virtual bool is_valid_preset_string (juce::String text, char separator);
+
+    // Reads the stored interface scale; called by the derived processor once its name is known.
+    void init_settings();
+    void set_ui_scale (double scale);
+
+    void debug (const juce::String& message, bool flag = false);
+    juce::String get_debug_text();
+
+    static constexpr int debuglinecount = 20;
+
+    juce::AudioProcessorValueTreeState* parametertree = nullptr;
+    double ui_scale = -1.0;
+    juce::ApplicationProperties settings;
+    juce::UndoManager undomanager;
+    std::mutex debugmutex;
+    juce::String debugtext;
+    std::array<juce::String, debuglinecount> debuglines;
+    int debugindex = 0;
+    std::vector<juce::String> listenedparameterids;
+
+    // The stamp of the message log, "h:mm:ss".
+    static juce::String timestamp (const juce::Time& time);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (dovetail_dsp)
+};

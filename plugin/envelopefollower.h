@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cmath>
+
+// Peak follower on the signed detection signal. Coefficients are computed only when a
+// time, the threshold or the sample rate changes; process() is one multiply-add.
+class EnvelopeFollower
+{
+public:
+    double envelope = 0.0;
+    double attackcoefficient = 0.9896117715;
+    double attack = 50.0;
+    double releasecoefficient = 0.9997911706;
+    double release = 100.0;
+    double thresholdfactor = 1.0;
+    double threshold = 0.0;
+
+    void setthreshold (double gain, int samplerate)
+    {
+        threshold = gain;
+        thresholdfactor = 1.0 / std::fmin (1.001 - gain, 1.0);
+        attackcoefficient = coefficient (attack, samplerate);
+        releasecoefficient = coefficient (release, samplerate);
+    }
+
+    void setattack (double ms, int samplerate)
+    {
+        attack = ms;
+        attackcoefficient = coefficient (attack, samplerate);
+    }
+
+    void setrelease (double ms, int samplerate)
+    {
+        release = ms;
+        releasecoefficient = coefficient (release, samplerate);
+    }
+
+    void process (double x)
+    {
+        const double target = std::fmax (std::abs (x) - threshold, 0.0) * thresholdfactor;
+        // The signed sample decides: on the negative half-wave the follower always releases.
+        const double c = x > envelope ? attackcoefficient : releasecoefficient;
+        envelope = (envelope - target) * c + target;
+        if (envelope <= 0.00001)
+            envelope = 0.0;
+        envelope = std::fmin (envelope, 1.0);
+    }
+
+private:
+    // After t * thresholdfactor milliseconds the distance to the target is down to 1/100.
+    double coefficient (double ms, int samplerate) const
+    {
+        return std::pow (0.01, 1.0 / (ms * thresholdfactor * (double) samplerate * 0.001));
+    }
+};

@@ -1,0 +1,162 @@
+#include "processor.h"
+
+#include <cmath>
+
+#include "../framework/dovetail_fieldreader.h"
+#include "../framework/dovetail_numbers.h"
+
+void OkavelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    juce::String text;
+    auto line = [&text] (const juce::String& s) { text << s << "\n"; };
+
+    line (juce::String (version));
+    line (juce::String (currentprogram.load()));
+    line (dovetail_numbers::formatg (handoff.monitor()));
+    for (int p = 0; p < getNumPrograms(); ++p)
+    {
+        const auto& program = presets[(size_t) p];
+        // Names with a line feed cannot be stored in a line-based format; renaming already
+        // replaces it, this keeps the writer safe whatever wrote the name.
+        line (program.name.replaceCharacter ('\n', ' '));
+        for (int i = 0; i < paramcount; ++i)
+            line (dovetail_numbers::formatg (program.value (i)));
+    }
+
+    juce::MemoryOutputStream stream (destination, false);
+    stream.writeString (text);
+}
+
+namespace
+{
+    // The one-program layouts stored the threshold on other curves.
+    double convertoldthreshold (int formatversion, float t)
+    {
+        if (formatversion == 1)
+            return std::abs (std::sqrt ((double) t * (double) t * 7.0 / 7.079));
+        return std::pow ((double) t / 0.7, 0.5);
+    }
+}
+
+juce::String OkavelAudioProcessor::readstate (const juce::String& text, float& monitorvalue)
+{
+    dovetail_fieldreader lines (text, '\n');
+    juce::String error;
+
+    auto readline = [&] (juce::String& line, bool mayberunout) {
+        switch (lines.next (line))
+        {
+            case dovetail_fieldreader::result::complete: return true;
+            case dovetail_fieldreader::result::exhausted:
+                if (mayberunout)
+                    return true;
+                error = "the data ends before line " + juce::String (lines.number());
+                return false;
+            case dovetail_fieldreader::result::unterminated:
+                error = "the data ends in the middle of line " + juce::String (lines.number());
+                return false;
+        }
+        return false;
+    };
+    auto readint = [&] (int& value) {
+        juce::String line;
+        return readline (line, false) && dovetail_numbers::readint (line, value, error);
+    };
+    auto readfloat = [&] (float& value) {
+        juce::String line;
+        return readline (line, false) && dovetail_numbers::readfloat (line, value, error);
+    };
+    auto readmonitor = [&] {
+        float value = 0.0f;
+        if (! readfloat (value))
+            return false;
+        monitorvalue = value > 0.5f ? 1.0f : 0.0f;
+        return true;
+    };
+
+    int formatversion = 0;
+    if (! readint (formatversion))
+        return error;
+
+    if (formatversion >= 2)
+    {
+        int program = 0;
+        if (! readint (program))
+            return error;
+        if (! validprogram (program))
+            return "program index " + juce::String (program) + " outside 1 to " + juce::String (programcount) + " (zero-based)";
+        currentprogram.store (program);
+
+        if (! readmonitor())
+            return error;
+
+        for (auto& slot : presets)
+        {
+            juce::String name;
+            if (! readline (name, true))
+                return error;
+            slot.name = name;
+            for (int i = 0; i < paramcount; ++i)
+            {
+                float value = 0.0f;
+                if (! readfloat (value))
+                    return error;
+                slot.setvalue (i, value);
+            }
+        }
+        return {};
+    }
+
+    auto& slot = presets[(size_t) currentprogram.load()];
+    for (int position = 0; position < 8; ++position)
+    {
+        if (position == 5)
+        {
+            if (! readmonitor())
+                return error;
+            continue;
+        }
+
+        const int i = position < 5 ? position : position - 1;
+        float value = 0.0f;
+        if (! readfloat (value))
+            return error;
+        if (params.pots[(size_t) i].id == "threshold")
+        {
+            const double converted = convertoldthreshold (formatversion, value);
+            if (! std::isfinite (converted) || ! std::isfinite ((float) converted))
+                return "the threshold on line " + juce::String (lines.number()) + " cannot be converted";
+            value = (float) converted;
+        }
+        slot.setvalue (i, value);
+    }
+    return {};
+}
+
+void OkavelAudioProcessor::applystatevalues (float monitorvalue)
+{
+    const auto& slot = presets[(size_t) currentprogram.load()];
+    for (int i = 0; i < paramcount; ++i)
+    {
+        const auto& p = params.pots[(size_t) i];
+        setparameter (p.id, p.normalise (slot.value (i)));
+        // No ramp after a load: the engine starts from the value the parameter holds now.
+        if (p.smoothtime > 0.0f)
+            handoff.jumppot (i, p.denormalise (parameters.getParameter (p.id)->getValue()));
+    }
+
+    setparameter (monitorid, monitorvalue);
+    handoff.jumpmonitor (monitorvalue);
+}
+
+void OkavelAudioProcessor::setStateInformation (const void* data, int size)
+{
+    const auto text = juce::String::createStringFromData (data, std::max (size, 0));
+    float monitorvalue = monitormix.load();
+
+    const auto error = readstate (text, monitorvalue);
+    if (error.isNotEmpty())
+        debug ("Error loading saved data: " + error);
+
+    applystatevalues (monitorvalue);
+}

@@ -1,0 +1,108 @@
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "plugin/parameters.h"
+#include "tests/support/harness.h"
+
+namespace
+{
+    struct totextcase { juce::String (*fn) (float, int); float v; const char* text; };
+
+    TEST (ValueTexts, MatchTheTable)
+    {
+        const totextcase cases[] = {
+            { tofreq, 0.0f, "20hz" }, { tofreq, 0.5f, "45hz" }, { tofreq, 0.58f, "51hz" }, { tofreq, 1.0f, "100hz" },
+            { tothreshold, 0.0f, "off" }, { tothreshold, 0.02f, "-70.96db" }, { tothreshold, 0.5f, "-15.04db" },
+            { tothreshold, 1.0f, "-3.00db" }, { tothreshold, 0.0047f, "off" },
+            { toattack, 0.0f, "50ms" }, { toattack, 0.17f, "94ms" }, { toattack, 1.0f, "500ms" },
+            { torelease, 0.0f, "150ms" }, { torelease, 0.18f, "289ms" }, { torelease, 1.0f, "1500ms" },
+            { tocutoff, 0.0f, "100hz" }, { tocutoff, 0.5f, "1414hz" }, { tocutoff, 0.99f, "18968hz" }, { tocutoff, 1.0f, "off" },
+            { tonormalized, 1.0f, "1.000" }, { tonormalized, 0.18f, "0.180" }, { tonormalized, 0.0f, "0.000" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (c.fn (c.v, 3), juce::String (c.text)) << "value " << c.v;
+        EXPECT_EQ (tobool (true, 0), "on");
+        EXPECT_EQ (tobool (false, 0), "off");
+    }
+
+    struct fromtextcase { float (*fn) (const juce::String&); const char* text; float expected; float tolerance; };
+
+    TEST (TypedText, MatchesTheRules)
+    {
+        const auto freqof = [] (double hz) { return (float) ((std::log10 (hz) - 1.30103) / 0.69896996); };
+        const auto cutoffof = [] (double hz) { return (float) ((std::log10 (hz) - 2.0) / 2.30103); };
+        const fromtextcase cases[] = {
+            { fromfreq, "1", 1.0f, 0 }, { fromfreq, "2", 0.0f, 0 }, { fromfreq, "75hz", freqof (75), 1e-6f },
+            { fromfreq, "0.3", 0.3f, 1e-7f }, { fromfreq, "hello", 0.0f, 0 }, { fromfreq, "500", 1.0f, 0 },
+            { fromthreshold, "-3", 1.0f, 1e-4f }, { fromthreshold, "-3db", 1.0f, 1e-4f }, { fromthreshold, "-120", 0.0f, 0 },
+            { fromthreshold, "off", 0.0f, 0 }, { fromthreshold, "0.25", 0.25f, 0 }, { fromthreshold, "7", 1.0f, 0 },
+            { fromthreshold, "-15.04db", 0.5f, 1e-4f },
+            { fromcutoff, "2k", cutoffof (2000), 1e-6f }, { fromcutoff, "2khz", cutoffof (2000), 1e-6f },
+            { fromcutoff, "2", cutoffof (2000), 1e-6f }, { fromcutoff, "500", cutoffof (500), 1e-6f },
+            { fromcutoff, "0.3", 0.3f, 1e-7f }, { fromcutoff, "50hz", 0.0f, 0 }, { fromcutoff, "off", 1.0f, 0 },
+            { fromcutoff, "", 0.0f, 0 },
+            { fromattack, "1500", 1.0f, 0 }, { fromattack, "94", 0.1716f, 1e-4f }, { fromattack, "0.5", 0.5f, 0 },
+            { fromrelease, "289", 0.18f, 1e-3f }, { fromrelease, "100", 0.0f, 0 },
+            { fromnormalized, "0.25", 0.25f, 0 }, { fromnormalized, "3", 1.0f, 0 }, { fromnormalized, "-1", 0.0f, 0 },
+            { fromnormalized, "abc", 0.0f, 0 },
+        };
+        for (const auto& c : cases)
+            EXPECT_NEAR (c.fn (c.text), c.expected, c.tolerance) << "text \"" << c.text << "\"";
+    }
+
+    TEST (TypedText, NotANumberNeverBecomesAValue)
+    {
+        for (auto fn : { fromfreq, fromthreshold, fromattack, fromrelease, fromcutoff, fromnormalized })
+            for (const char* text : { "nan", "NaN", "-nan", "inf", "-inf", "infinity" })
+            {
+                const float v = fn (text);
+                EXPECT_TRUE (std::isfinite (v)) << text;
+                EXPECT_GE (v, 0.0f) << text;
+                EXPECT_LE (v, 1.0f) << text;
+            }
+    }
+
+    TEST (TypedText, MonitorSwitch)
+    {
+        for (const char* on : { "on", "1", "yes", "no", "" })
+            EXPECT_TRUE (frombool (on)) << on;
+        for (const char* off : { "off", "0", "false" })
+            EXPECT_FALSE (frombool (off)) << off;
+    }
+
+    TEST (ParameterSet, IdsNamesOrderDefaultsAndTexts)
+    {
+        OkavelAudioProcessor p;
+        const auto& all = p.getParameters();
+        ASSERT_EQ (all.size(), 8);
+
+        struct expected { const char* id; const char* name; float def; const char* text; };
+        const expected table[] = {
+            { "freq", "Frequency", 0.58f, "51hz" }, { "threshold", "Threshold", 0.02f, "-70.96db" },
+            { "attack", "Attack", 0.17f, "94ms" }, { "release", "Release", 0.18f, "289ms" },
+            { "lowpass", "Sidechain lowpass", 0.0f, "100hz" }, { "monitor", "Monitor sidechain", 0.0f, "off" },
+            { "dry", "Dry", 1.0f, "1.000" }, { "wet", "Wet", 0.18f, "0.180" },
+        };
+        for (int i = 0; i < 8; ++i)
+        {
+            auto* param = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
+            ASSERT_NE (param, nullptr);
+            EXPECT_EQ (param->getParameterID(), table[i].id);
+            EXPECT_EQ (param->getVersionHint(), 1);
+            EXPECT_EQ (param->getName (100), table[i].name);
+            EXPECT_FLOAT_EQ (param->getDefaultValue(), table[i].def);
+            EXPECT_EQ (param->getCurrentValueAsText(), table[i].text);
+            EXPECT_EQ (param->getLabel(), "");
+            EXPECT_TRUE (param->isAutomatable());
+            EXPECT_FALSE (param->isMetaParameter());
+        }
+
+        // Typed text reaches the parameter through its own text function.
+        auto* lowpass = p.parameters.getParameter ("lowpass");
+        lowpass->setValueNotifyingHost (lowpass->getValueForText ("2k"));
+        EXPECT_EQ (lowpass->getCurrentValueAsText(), "2000hz");
+        auto* freq = p.parameters.getParameter ("freq");
+        freq->setValueNotifyingHost (freq->getValueForText ("nan"));
+        EXPECT_TRUE (std::isfinite (freq->getValue()));
+    }
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "framework/dovetail_numbers.h"
+#include "tests/support/harness.h"
+
+namespace
+{
+    const juce::String defaulttext = "3,0.58,0.02,0.17,0.18,0,1,0.18,";
+
+    TEST (PresetText, WritesTheDefaultProgram)
+    {
+        OkavelAudioProcessor p;
+        EXPECT_EQ (p.get_preset (0, ','), defaulttext);
+        p.presets[0].setvalue (0, 0.123456789f);
+        p.presets[0].setvalue (1, 0.00001f);
+        EXPECT_EQ (p.get_preset (0, ';'), "3;0.123457;1e-05;0.17;0.18;0;1;0.18;");
+    }
+
+    TEST (PresetText, FormatIsPrintfG)
+    {
+        const std::pair<float, const char*> cases[] = {
+            { 0.0f, "0" }, { 1.0f, "1" }, { -0.5f, "-0.5" }, { 0.0001f, "0.0001" }, { 0.00001f, "1e-05" },
+            { 123456.0f, "123456" }, { 1234567.0f, "1.23457e+06" }, { 0.58f, "0.58" }, { 1.0f / 3.0f, "0.333333" },
+        };
+        for (const auto& [v, text] : cases)
+            EXPECT_EQ (dovetail_numbers::formatg (v), text);
+    }
+
+    TEST (PresetText, RoundTripsAndReadsDespiteWhiteSpace)
+    {
+        OkavelAudioProcessor p;
+        const float values[] = { 0.1234567f, 0.5f, 0.999999f, 0.000123f, 1.0f, 0.0f, 0.42f };
+        for (int i = 0; i < 7; ++i)
+            p.presets[3].setvalue (i, values[i]);
+        const auto text = p.get_preset (3, ',');
+        p.set_preset (" \t" + text + "\n", 5, ',', true);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_NEAR (p.presets[5].value (i), values[i], std::abs (values[i]) * 5e-6f);
+        EXPECT_TRUE (p.get_debug_text().isEmpty());
+
+        // Another program: no parameter moves.
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.58f);
+    }
+
+    TEST (PresetText, CurrentProgramSendsItsValuesToTheParameters)
+    {
+        OkavelAudioProcessor p;
+        p.set_preset ("2,0.25,0.02,0.17,0.18,0,1,5,", 0, ',', true);
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.25f);
+        EXPECT_FLOAT_EQ (harness::get (p, "wet"), 1.0f) << "the parameter clamps";
+
+        p.set_preset ("99,0.5,0.02,0.17,0.18,0,1,5,", 4, ',', true);
+        EXPECT_FLOAT_EQ (p.presets[4].value (potwet), 5.0f) << "another program keeps what it read";
+        EXPECT_FLOAT_EQ (p.presets[4].value (potfreq), 0.5f);
+    }
+
+    // Any failure leaves the program exactly as it was, and says so only when asked.
+    TEST (PresetText, FailuresRestoreTheProgram)
+    {
+        const char* broken[] = {
+            "3,abc,0.02,0.17,0.18,0,1,0.18,", "3,", "x,0.5,0.5,0.5,0.5,0.5,0.5,0.5,", "3,0.5,0.5,nan,0.5,0.5,0.5,0.5,",
+            "3,0.5,0.5,0.5,inf,0.5,0.5,0.5,", "3,0.5,0.5,0.5,0.5,", "3,0.5,1e99,0.5,0.5,0.5,0.5,0.5,", "",
+            "3,0.5,,0.5,0.5,0.5,0.5,0.5,",
+        };
+        for (const char* text : broken)
+        {
+            OkavelAudioProcessor p;
+            harness::set (p, "freq", 0.3f);
+            const auto before = p.get_preset (0, ',');
+
+            p.set_preset (text, 0, ',', false);
+            EXPECT_EQ (p.get_preset (0, ','), before) << text;
+            EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.3f) << text;
+            EXPECT_TRUE (p.get_debug_text().isEmpty()) << text;
+
+            p.set_preset (text, 0, ',', true);
+            EXPECT_EQ (p.get_preset (0, ','), before) << text;
+            const auto lines = juce::StringArray::fromLines (p.get_debug_text());
+            ASSERT_EQ (lines.size(), 20);
+            EXPECT_TRUE (lines[19].fromFirstOccurrenceOf (" ", false, false).startsWith ("Error loading saved data: ")) << lines[19];
+        }
+    }
+
+    TEST (PresetText, ValidityTest)
+    {
+        OkavelAudioProcessor p;
+        const std::pair<juce::String, bool> cases[] = {
+            { defaulttext, true },
+            { defaulttext.dropLastCharacters (1), false },
+            { ",3,0.58,", false },
+            { "3,1e-05,0.02,0.17,0.18,0,1,0.18,", false },
+            { "3,", true },
+            { " " + defaulttext + "\n", true },
+            { "", false },
+            { "   ", false },
+            { "3,-0.5,", true },
+        };
+        for (const auto& [text, valid] : cases)
+            EXPECT_EQ (p.is_valid_preset_string (text, ','), valid) << text;
+    }
+
+    TEST (PresetText, FrameworkDefaults)
+    {
+        struct bare : dovetail_dsp
+        {
+            bare() : dovetail_dsp (BusesProperties(), nullptr) {}
+            const juce::String getName() const override { return "bare"; }
+            void prepareToPlay (double, int) override {}
+            void releaseResources() override {}
+            void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+            using juce::AudioProcessor::processBlock;
+            double getTailLengthSeconds() const override { return 0; }
+            bool acceptsMidi() const override { return false; }
+            bool producesMidi() const override { return false; }
+            juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+            bool hasEditor() const override { return false; }
+            int getNumPrograms() override { return 1; }
+            int getCurrentProgram() override { return 0; }
+            void setCurrentProgram (int) override {}
+            const juce::String getProgramName (int) override { return {}; }
+            void changeProgramName (int, const juce::String&) override {}
+            void getStateInformation (juce::MemoryBlock&) override {}
+            void setStateInformation (const void*, int) override {}
+            void parameterChanged (const juce::String&, float) override {}
+        } b;
+        EXPECT_EQ (b.get_preset (0, ','), "[NOT IMPLEMENTED]");
+        b.set_preset (defaulttext, 0, ',', true);
+        EXPECT_TRUE (b.get_debug_text().isEmpty());
+    }
+}

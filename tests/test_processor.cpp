@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace
+{
+    using layout = juce::AudioProcessor::BusesLayout;
+
+    layout makelayout (std::initializer_list<juce::AudioChannelSet> ins, std::initializer_list<juce::AudioChannelSet> outs)
+    {
+        layout l;
+        for (const auto& s : ins) l.inputBuses.add (s);
+        for (const auto& s : outs) l.outputBuses.add (s);
+        return l;
+    }
+
+    TEST (Processor, FixedAnswers)
+    {
+        OkavelAudioProcessor p;
+        EXPECT_EQ (p.getName(), "Okavel");
+        EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+        EXPECT_FALSE (p.acceptsMidi());
+        EXPECT_FALSE (p.producesMidi());
+        EXPECT_FALSE (p.isMidiEffect());
+        EXPECT_TRUE (p.hasEditor());
+        EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+        EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+        EXPECT_EQ (p.getMainBusNumInputChannels(), 2);
+    }
+
+    TEST (Processor, BusLayouts)
+    {
+        using S = juce::AudioChannelSet;
+        OkavelAudioProcessor p;
+        struct { layout l; bool ok; const char* what; } cases[] = {
+            { makelayout ({ S::mono() }, { S::mono() }), true, "mono" },
+            { makelayout ({ S::stereo() }, { S::stereo() }), true, "stereo" },
+            { makelayout ({ S::create5point1() }, { S::create5point1() }), true, "5.1" },
+            { makelayout ({ S::stereo() }, { S::mono() }), false, "stereo to mono" },
+            { makelayout ({ S::mono() }, { S::stereo() }), false, "mono to stereo" },
+            { makelayout ({ S::disabled() }, { S::disabled() }), false, "disabled input" },
+            { makelayout ({ S::disabled() }, { S::stereo() }), false, "disabled input, stereo out" },
+            { makelayout ({}, { S::stereo() }), false, "no input bus" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (p.checkBusesLayoutSupported (c.l), c.ok) << c.what;
+    }
+
+    // Ramp lengths follow floor(time * rate) with the times as single-precision constants.
+    TEST (Processor, SmoothingBeforeAndAfterPreparation)
+    {
+        OkavelAudioProcessor p;
+        harness::set (p, "freq", 0.9f);
+        harness::set (p, "wet", 0.5f);
+        std::vector<std::vector<float>> audio (2, std::vector<float> (1, 0.0f));
+        harness::process (p, audio, 1);
+        EXPECT_FLOAT_EQ (p.state.values[potfreq], 0.9f) << "unprepared: immediate";
+        EXPECT_FLOAT_EQ (p.state.values[potwet], 0.5f);
+
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (p.params.pots[potfreq].smooth.ramplength, 48);
+        EXPECT_EQ (p.params.pots[potdry].smooth.ramplength, 48);
+        EXPECT_EQ (p.params.pots[potwet].smooth.ramplength, (int) std::floor ((double) 0.01f * 48000.0));
+        EXPECT_EQ (p.params.monitorsmooth.ramplength, (int) std::floor ((double) 0.01f * 48000.0));
+
+        harness::set (p, "freq", 0.1f);
+        audio.assign (2, std::vector<float> (47, 0.0f));
+        harness::process (p, audio, 47);
+        EXPECT_GT (p.state.values[potfreq], 0.1f) << "still ramping after 47 samples";
+        audio.assign (2, std::vector<float> (1, 0.0f));
+        harness::process (p, audio, 1);
+        EXPECT_EQ (p.state.values[potfreq], 0.1f) << "lands exactly on the 48th";
+
+        // Monitor: the same position twice does not restart the ramp.
+        harness::set (p, "monitor", 0.6f);
+        audio.assign (2, std::vector<float> (100, 0.0f));
+        harness::process (p, audio, 100);
+        const int left = p.params.monitorsmooth.stepsleft;
+        EXPECT_FLOAT_EQ (p.params.monitorsmooth.target, 1.0f);
+        p.parameterChanged ("monitor", 0.9f);
+        harness::process (p, audio, 100);
+        EXPECT_EQ (p.params.monitorsmooth.stepsleft, left - 100);
+        p.parameterChanged ("monitor", 0.4f);
+        harness::process (p, audio, 1);
+        EXPECT_FLOAT_EQ (p.params.monitorsmooth.target, 0.0f);
+    }
+
+    TEST (Processor, FollowerCoefficients)
+    {
+        OkavelAudioProcessor p;
+        p.prepareToPlay (44100.0, 256);
+        EXPECT_DOUBLE_EQ (p.follower.thresholdfactor, 1.0);
+        EXPECT_NEAR (p.follower.attackcoefficient, 0.998884, 1e-6);
+        EXPECT_NEAR (p.follower.releasecoefficient, 0.999639, 1e-6);
+
+        p.prepareToPlay (48000.0, 256);
+        const double release = p.follower.releasecoefficient;
+        harness::set (p, "attack", 0.5f);
+        p.applyparameterchanges();
+        EXPECT_EQ (p.follower.releasecoefficient, release) << "attack leaves release alone";
+        const double ms = std::pow (15.2896119631 * 0.5 + 7.0710678119, 2.0);
+        EXPECT_DOUBLE_EQ (p.follower.attackcoefficient, std::pow (0.01, 1.0 / (ms * 1.0 * 48000 * 0.001)));
+
+        harness::set (p, "threshold", 1.0f);
+        p.applyparameterchanges();
+        EXPECT_NEAR (p.follower.thresholdfactor, 1.0 / (1.001 - 0.7079), 1e-6);
+        EXPECT_NEAR (p.follower.thresholdfactor, 3.41, 0.01);
+        EXPECT_DOUBLE_EQ (p.follower.attackcoefficient, std::pow (0.01, 1.0 / (ms * p.follower.thresholdfactor * 48000 * 0.001)));
+        EXPECT_NE (p.follower.releasecoefficient, release);
+
+        // A block size of 0 keeps what the last preparation computed.
+        const double attack = p.follower.attackcoefficient;
+        p.prepareToPlay (96000.0, 0);
+        EXPECT_EQ (p.follower.attackcoefficient, attack);
+    }
+
+    TEST (EnvelopeFollower, Bounds)
+    {
+        EnvelopeFollower f;
+        f.setattack (50, 44100);
+        f.setrelease (150, 44100);
+        f.setthreshold (0, 44100);
+        for (int i = 0; i < 100000; ++i)
+        {
+            f.process (1.0);
+            ASSERT_LE (f.envelope, 1.0);
+        }
+        EXPECT_NEAR (f.envelope, 1.0, 1e-9);
+        int steps = 0;
+        while (f.envelope > 0 && steps < 1000000) { f.process (0.0); ++steps; }
+        EXPECT_EQ (f.envelope, 0.0);
+
+        // A negative sample above the threshold: positive target, but the release coefficient.
+        f.envelope = 0.0;
+        f.process (-0.5);
+        EXPECT_DOUBLE_EQ (f.envelope, (0.0 - 0.5) * f.releasecoefficient + 0.5);
+    }
+
+    TEST (Processor, ParameterChangesWriteTheCurrentProgram)
+    {
+        OkavelAudioProcessor p;
+        harness::set (p, "release", 0.75f);
+        EXPECT_FLOAT_EQ (p.presets[0].value (potrelease), 0.75f);
+        p.parameterChanged ("nosuchid", 0.3f);
+        p.parameterChanged ("Freq", 0.3f);
+        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.58f) << "IDs are case-sensitive";
+
+        // During a glide an unheld pot's change stays out of the program; a held one lands.
+        p.glideprogress.store (0.5f);
+        p.parameterChanged ("wet", 0.9f);
+        EXPECT_FLOAT_EQ (p.presets[0].value (potwet), 0.18f);
+        p.knobheld[potwet].store (true);
+        p.parameterChanged ("wet", 0.9f);
+        EXPECT_FLOAT_EQ (p.presets[0].value (potwet), 0.9f);
+    }
+}

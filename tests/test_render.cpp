@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+#include "tests/support/referenceengine.h"
+
+namespace
+{
+    struct change { int atsample; const char* id; float value; };
+
+    struct rendercase
+    {
+        const char* what;
+        float rate;
+        int blocksize;
+        int channels;
+        std::vector<change> changes;
+        std::function<float (int channel, int i)> input;
+    };
+
+    int potof (const char* id)
+    {
+        for (int k = 0; k < potcount; ++k)
+            if (juce::String (potdescriptions[(size_t) k].id) == id)
+                return k;
+        return -1;
+    }
+
+    float kick (int i, float rate)
+    {
+        const int t = i % 9000;
+        return 0.9f * std::exp (-(float) t / (0.1f * rate)) * std::sin (2.0f * 3.14159265f * 55.0f * (float) t / rate);
+    }
+
+    // Renders with the plug-in and with the reference; changes land between blocks.
+    void compare (const rendercase& c, int length)
+    {
+        OkavelAudioProcessor p;
+        referenceengine ref;
+        std::vector<std::vector<float>> mine ((size_t) c.channels, std::vector<float> ((size_t) length));
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                mine[(size_t) ch][(size_t) i] = c.input (ch, i);
+        auto theirs = mine;
+
+        p.prepareToPlay (c.rate, c.blocksize);
+        ref.prepare (c.rate);
+
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += c.blocksize)
+        {
+            for (const auto& ch : c.changes)
+                if (ch.atsample == start)
+                {
+                    harness::set (p, ch.id, ch.value);
+                    if (juce::String (ch.id) == "monitor")
+                        ref.setmonitor (ch.value > 0.5f);
+                    else
+                        ref.set (potof (ch.id), ch.value);
+                }
+
+            const int n = std::min (c.blocksize, length - start);
+            std::vector<float*> a, b;
+            std::vector<std::vector<float>> slice;
+            for (auto& v : mine) a.push_back (v.data() + start);
+            juce::AudioBuffer<float> buffer (a.data(), (int) a.size(), n);
+            p.processBlock (buffer, midi);
+
+            for (auto& v : theirs) slice.emplace_back (v.begin() + start, v.begin() + start + n);
+            ref.process (slice);
+            for (size_t ch = 0; ch < slice.size(); ++ch)
+                std::copy (slice[ch].begin(), slice[ch].end(), theirs[ch].begin() + start);
+        }
+
+        double worst = 0;
+        for (size_t ch = 0; ch < mine.size(); ++ch)
+            for (int i = 0; i < length; ++i)
+                worst = std::max (worst, (double) std::abs (mine[ch][(size_t) i] - theirs[ch][(size_t) i]));
+        EXPECT_LT (worst, 2e-6) << c.what;
+        EXPECT_NEAR (p.phase, ref.phase, 1e-9) << c.what;
+        EXPECT_NEAR (p.follower.envelope, ref.env, 1e-6) << c.what;
+    }
+
+    TEST (RenderLoop, MatchesTheReference)
+    {
+        const std::vector<rendercase> cases = {
+            { "defaults, stereo kick", 44100, 512, 2, {}, [] (int c, int i) { return (c ? 0.5f : 1.0f) * kick (i, 44100); } },
+            { "mono, 48k, odd blocks", 48000, 77, 1, {}, [] (int, int i) { return kick (i, 48000); } },
+            { "lowpass off, hot threshold", 96000, 256, 2,
+              { { 0, "lowpass", 1.0f }, { 0, "threshold", 0.3f }, { 0, "attack", 0.0f }, { 0, "release", 1.0f } },
+              [] (int, int i) { return kick (i, 96000); } },
+            { "automation between blocks", 44100, 128, 2,
+              { { 1024, "freq", 0.1f }, { 4096, "wet", 0.9f }, { 8192, "dry", 0.2f }, { 10240, "lowpass", 0.6f },
+                { 12288, "threshold", 0.2f }, { 14336, "freq", 1.0f }, { 16384, "monitor", 1.0f }, { 30720, "monitor", 0.0f } },
+              [] (int c, int i) { return (c ? -0.3f : 0.8f) * kick (i, 44100); } },
+            { "22.05k keeps the filter stable", 22050, 64, 2, { { 0, "lowpass", 0.999f } },
+              [] (int, int i) { return kick (i, 22050); } },
+        };
+        for (const auto& c : cases)
+            compare (c, 44100);
+    }
+
+    TEST (RenderLoop, DryOnlyIsExactPassThrough)
+    {
+        OkavelAudioProcessor p;
+        harness::set (p, "wet", 0.0f);
+        p.prepareToPlay (44100, 512);
+        auto audio = harness::kicks (2, 20000, 44100);
+        const auto input = audio;
+        harness::process (p, audio, 512);
+        EXPECT_EQ (audio, input);
+    }
+
+    TEST (RenderLoop, MonitorCarriesTheDetectionSignalAlone)
+    {
+        OkavelAudioProcessor p;
+        harness::set (p, "monitor", 1.0f);
+        harness::set (p, "lowpass", 1.0f);
+        p.prepareToPlay (44100, 512);
+        auto audio = harness::kicks (2, 8192, 44100);
+        const auto input = audio;
+        harness::process (p, audio, 512);
+        // Past the 0.01 s ramp every channel is the channel mean, exactly.
+        for (size_t i = 441; i < 8192; ++i)
+        {
+            const float mean = (float) (((double) input[0][i] + (double) input[1][i]) / 2.0);
+            ASSERT_EQ (audio[0][i], mean) << i;
+            ASSERT_EQ (audio[1][i], mean) << i;
+        }
+    }
+
+    TEST (RenderLoop, SilenceAndOppositePolarityKeepTheOscillatorOff)
+    {
+        for (bool opposite : { false, true })
+        {
+            OkavelAudioProcessor p;
+            p.prepareToPlay (44100, 512);
+            auto audio = harness::kicks (2, 44100, 44100);
+            for (size_t i = 0; i < audio[0].size(); ++i)
+                audio[1][i] = opposite ? -audio[0][i] : (audio[0][i] = 0.0f);
+            const auto input = audio;
+            const double phasebefore = p.phase;
+            harness::process (p, audio, 512);
+            EXPECT_EQ (p.follower.envelope, 0.0);
+            EXPECT_EQ (audio, input) << (opposite ? "opposite polarity" : "silence");
+            EXPECT_NE (p.phase, phasebefore) << "the phase keeps running";
+        }
+    }
+
+    TEST (RenderLoop, EmptyBlockChangesNothing)
+    {
+        OkavelAudioProcessor p;
+        p.prepareToPlay (44100, 512);
+        auto audio = harness::kicks (2, 512, 44100);
+        harness::process (p, audio, 512);
+        const int count = p.amplitude_count.load();
+        const double phase = p.phase;
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> none (2, 0);
+        p.processBlock (none, midi);
+        juce::AudioBuffer<float> nochannels (0, 64);
+        p.processBlock (nochannels, midi);
+        EXPECT_EQ (p.amplitude_count.load(), count);
+        EXPECT_EQ (p.phase, phase);
+        EXPECT_EQ (p.channelcount, 2);
+    }
+
+    TEST (RenderLoop, MeterStopsAtTwiceTheRate)
+    {
+        OkavelAudioProcessor p;
+        p.prepareToPlay (44100, 1024);
+        auto audio = harness::kicks (2, 44100 * 3, 44100);
+        harness::process (p, audio, 1024);
+        EXPECT_EQ (p.amplitude_count.load(), 88200);
+        const float sum = p.amplitude_sum.load();
+        EXPECT_GT (sum, 0.0f);
+        audio = harness::kicks (2, 44100, 44100);
+        harness::process (p, audio, 1024);
+        EXPECT_EQ (p.amplitude_count.load(), 88200);
+        EXPECT_EQ (p.amplitude_sum.load(), sum);
+    }
+
+    // The oscillator alone (dry 0): a frequency step must bend the sine, never jump it.
+    TEST (RenderLoop, FrequencyChangeHasNoPhaseJump)
+    {
+        OkavelAudioProcessor p;
+        harness::set (p, "dry", 0.0f);
+        harness::set (p, "wet", 1.0f);
+        harness::set (p, "threshold", 0.0f);
+        p.prepareToPlay (48000, 480);
+        std::vector<std::vector<float>> audio (1, std::vector<float> (48000, 0.5f));
+        harness::process (p, audio, 480);
+        ASSERT_GT (p.follower.envelope * 20.0, 1.0) << "full oscillator amplitude";
+
+        std::vector<std::vector<float>> out (1, std::vector<float> (4800, 0.5f));
+        harness::set (p, "freq", 0.0f);
+        harness::process (p, out, 480);
+        // The largest per-sample step of a full-scale 100 Hz sine at 48 kHz is 2*pi*100/48000.
+        float biggest = 0;
+        for (size_t i = 1; i < out[0].size(); ++i)
+            biggest = std::max (biggest, std::abs (out[0][i] - out[0][i - 1]));
+        EXPECT_LT (biggest, 2.0f * 3.1416f * 100.0f / 48000.0f * 1.01f);
+    }
+
+    TEST (RenderLoop, RecoversFromNonFiniteInput)
+    {
+        for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.0e38f })
+        {
+            OkavelAudioProcessor p;
+            harness::set (p, "lowpass", 0.5f);
+            p.prepareToPlay (44100, 256);
+            auto audio = harness::kicks (2, 4096, 44100);
+            audio[0][1000] = bad;
+            audio[1][1000] = bad;
+            harness::process (p, audio, 256);
+            auto after = harness::kicks (2, 44100, 44100);
+            harness::process (p, after, 256);
+            for (const auto& ch : after)
+                for (float v : ch)
+                    ASSERT_TRUE (std::isfinite (v)) << bad;
+            EXPECT_TRUE (std::isfinite (p.follower.envelope));
+            EXPECT_GT (p.follower.envelope, 0.0) << "the follower still follows";
+        }
+    }
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace
+{
+    juce::MemoryBlock savestate (OkavelAudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    void load (OkavelAudioProcessor& p, const juce::String& text)
+    {
+        p.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    }
+
+    juce::String lastlogline (OkavelAudioProcessor& p)
+    {
+        return juce::StringArray::fromLines (p.get_debug_text())[19].fromFirstOccurrenceOf (" ", false, false);
+    }
+
+    TEST (SavedState, FreshInstanceWritesTheExactText)
+    {
+        OkavelAudioProcessor p;
+        const auto block = savestate (p);
+        juce::String expected = "3\n0\n0\n";
+        for (int i = 1; i <= 20; ++i)
+            expected << "Program " << i << "\n0.58\n0.02\n0.17\n0.18\n0\n1\n0.18\n";
+        ASSERT_EQ (block.getSize(), expected.getNumBytesAsUTF8() + 1);
+        EXPECT_EQ (static_cast<const char*> (block.getData())[block.getSize() - 1], 0);
+        EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (block.getData())), expected);
+        EXPECT_EQ (juce::StringArray::fromLines (expected.trimEnd()).size(), 163);
+
+        // Loading it into another fresh instance changes nothing.
+        OkavelAudioProcessor q;
+        q.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (savestate (q), block);
+        EXPECT_TRUE (q.get_debug_text().isEmpty());
+    }
+
+    TEST (SavedState, RoundTripRestoresNamesValuesProgramAndMonitor)
+    {
+        OkavelAudioProcessor p;
+        p.prepareToPlay (48000, 512);
+        p.changeProgramName (3, "Kick");
+        p.presets[3].setvalue (potwet, 0.9f);
+        p.presets[7].setvalue (potfreq, 0.125f);
+        p.setCurrentProgram (3);
+        p.timerCallback();
+        harness::set (p, "monitor", 1.0f);
+        const auto saved = savestate (p);
+
+        p.changeProgramName (3, "Other");
+        p.presets[3].setvalue (potwet, 0.1f);
+        harness::set (p, "monitor", 0.0f);
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        EXPECT_EQ (p.getProgramName (3), "Kick");
+        EXPECT_EQ (p.getCurrentProgram(), 3);
+        EXPECT_FLOAT_EQ (harness::get (p, "wet"), 0.9f);
+        EXPECT_EQ (harness::get (p, "monitor"), 1.0f);
+        EXPECT_EQ (savestate (p), saved);
+
+        // No ramp after a load: the engine is at the loaded values from the first sample.
+        std::vector<std::vector<float>> audio (2, std::vector<float> (1, 0.0f));
+        harness::process (p, audio, 1);
+        EXPECT_EQ (p.state.values[potwet], 0.9f);
+        EXPECT_EQ (p.params.monitor, 1.0f);
+        EXPECT_FALSE (p.params.pots[potwet].smooth.isramping());
+        p.stopTimer();
+    }
+
+    TEST (SavedState, OneProgramLayouts)
+    {
+        struct { const char* version; float threshold; } cases[] = { { "1", 0.497202f }, { "0", 0.845154f }, { "-4", 0.845154f } };
+        for (const auto& c : cases)
+        {
+            OkavelAudioProcessor p;
+            load (p, juce::String (c.version) + "\n0.5\n0.5\n0.17\n0.18\n0\n1\n1\n0.18\n");
+            EXPECT_TRUE (p.get_debug_text().isEmpty()) << c.version;
+            EXPECT_EQ (p.get_preset (0, ','), "3,0.5," + juce::String (c.threshold) + ",0.17,0.18,0,1,0.18,") << c.version;
+            EXPECT_EQ (harness::get (p, "monitor"), 1.0f);
+            EXPECT_EQ (p.getProgramName (0), "Program 1");
+            EXPECT_EQ (p.getCurrentProgram(), 0);
+        }
+
+        // The values go into whichever program is current.
+        OkavelAudioProcessor p;
+        load (p, "3\n5\n0\n");
+        ASSERT_EQ (p.getCurrentProgram(), 5);
+        load (p, "0\n0.5\n0.07\n0.17\n0.18\n0\n0.5\n1\n0.18\n");
+        EXPECT_NEAR (p.presets[5].value (potthreshold), 0.316228f, 1e-6f);
+        EXPECT_EQ (harness::get (p, "monitor"), 0.0f) << "0.5 is off";
+    }
+
+    TEST (SavedState, VersionTwoReadsLikeThree)
+    {
+        OkavelAudioProcessor p;
+        p.presets[2].setvalue (potdry, 0.25f);
+        p.changeProgramName (2, "Bass");
+        const auto saved = savestate (p);
+        auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()));
+        OkavelAudioProcessor q;
+        load (q, "2" + text.substring (1));
+        EXPECT_EQ (savestate (q), saved);
+    }
+
+    // A failed load keeps every field read before the failure and leaves every later one alone.
+    TEST (SavedState, FailuresKeepWhatWasRead)
+    {
+        auto prepared = [] (OkavelAudioProcessor& p) {
+            p.changeProgramName (0, "Before");
+            p.changeProgramName (1, "Untouched");
+            p.presets[1].setvalue (potfreq, 0.9f);
+        };
+
+        struct failure { const char* what; juce::String text; int program; const char* name0; float freq0; bool logs; };
+        const failure cases[] = {
+            { "empty blob", "", 0, "Before", 0.58f, true },
+            { "bad version", "x\n", 0, "Before", 0.58f, true },
+            { "program out of range", "3\n20\n1\nA\n", 0, "Before", 0.58f, true },
+            { "bad value keeps the name", "3\n0\n0\nAfter\n0.25\nabc\n", 0, "After", 0.25f, true },
+            { "not a number", "3\n0\n0\nAfter\n0.25\nnan\n", 0, "After", 0.25f, true },
+            { "infinity", "3\n0\n0\nAfter\ninf\n", 0, "After", 0.58f, true },
+            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0", 0, "After", 0.25f, true },
+            { "ends after a program", "3\n0\n0\nA\n0.1\n0.02\n0.17\n0.18\n0\n1\n0.18\n", 0, "A", 0.1f, true },
+        };
+        for (const auto& c : cases)
+        {
+            OkavelAudioProcessor p;
+            prepared (p);
+            load (p, c.text);
+            EXPECT_EQ (p.getCurrentProgram(), c.program) << c.what;
+            EXPECT_EQ (p.getProgramName (0), c.name0) << c.what;
+            EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), c.freq0) << c.what;
+            EXPECT_FLOAT_EQ (harness::get (p, "freq"), c.freq0) << c.what << ": parameters follow the current program";
+            EXPECT_FLOAT_EQ (p.presets[1].value (potfreq), 0.9f) << c.what;
+            EXPECT_TRUE (std::isfinite (p.presets[0].value (potfreq))) << c.what;
+            EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << c.what << ": " << lastlogline (p);
+        }
+
+        // Data that ends right after a program: the next name is empty, then its value fails.
+        OkavelAudioProcessor p;
+        prepared (p);
+        load (p, cases[7].text);
+        EXPECT_EQ (p.getProgramName (1), "");
+        EXPECT_FLOAT_EQ (p.presets[1].value (potfreq), 0.9f);
+    }
+
+    TEST (SavedState, MonitorThreshold)
+    {
+        for (auto [line, on] : { std::pair { "0.5", false }, std::pair { "0.51", true } })
+        {
+            OkavelAudioProcessor p;
+            load (p, juce::String ("3\n0\n") + line + "\n");
+            EXPECT_EQ (harness::get (p, "monitor") > 0.5f, on) << line;
+        }
+    }
+
+    TEST (SavedState, NamesNeverBreakTheFormat)
+    {
+        OkavelAudioProcessor p;
+        p.presets[2].name = "Line\nfeed";
+        const auto saved = savestate (p);
+        OkavelAudioProcessor q;
+        q.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_TRUE (q.get_debug_text().isEmpty());
+        EXPECT_EQ (q.getProgramName (2), "Line feed");
+        EXPECT_EQ (q.getProgramName (3), "Program 4");
+    }
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the demo need,
+# asking apt only for what is missing so a second run costs nothing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config juce-modules-source lv2-dev
+  libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
+  libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev
+  libxrender-dev libgl-dev libglu1-mesa-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+  libflac-dev libvorbis-dev libogg-dev
+  # tests and benchmarks
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth mesa-utils imagemagick xdotool
+  # asset generation
+  python3 python3-pil
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
