@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth mesa-utils imagemagick xdotool
   # asset generation
-  python3 python3-pil
+  python3 python3-pil fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,213 @@
+// The shipped VST3 and LV2 bundles, loaded through JUCE's hosting classes.
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    enum class format { vst3, lv2 };
+
+    std::unique_ptr<juce::AudioPluginInstance> load (format f, double rate = 48000.0, int block = 512)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        std::unique_ptr<juce::AudioPluginFormat> host;
+        if (f == format::vst3)
+        {
+            host = std::make_unique<juce::VST3PluginFormat>();
+            host->findAllTypesForFile (found, OKAVEL_VST3_BUNDLE);
+        }
+        else
+        {
+            // JUCE's LV2 host ignores LV2_PATH: search the bundle's folder, pick ours by URI.
+            host = std::make_unique<juce::LV2PluginFormat>();
+            const juce::File bundle (OKAVEL_LV2_BUNDLE);
+            const auto ids = host->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            EXPECT_TRUE (ids.contains (OKAVEL_LV2URI)) << ids.joinIntoString (" ");
+            host->findAllTypesForFile (found, OKAVEL_LV2URI);
+        }
+        if (found.isEmpty())
+            return nullptr;
+
+        juce::String error;
+        auto instance = host->createInstanceFromDescription (*found[0], rate, block, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        if (instance != nullptr)
+        {
+            instance->setPlayConfigDetails (2, 2, rate, block);
+            instance->prepareToPlay (rate, block);
+        }
+        return instance;
+    }
+
+    juce::AudioProcessorParameter* byname (juce::AudioPluginInstance& p, const juce::String& name)
+    {
+        for (auto* param : p.getParameters())
+            if (param->getName (100) == name)
+                return param;
+        return nullptr;
+    }
+
+    const char* const names[] = { "Frequency", "Threshold", "Attack", "Release", "Sidechain lowpass", "Monitor sidechain", "Dry", "Wet" };
+
+    void kick (juce::AudioBuffer<float>& buffer, int offset)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const int t = (offset + i) % 12000;
+            const float v = 0.8f * std::exp (-(float) t / 4000.0f) * std::sin (2.0f * 3.14159265f * 60.0f * (float) t / 48000.0f);
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+    }
+
+    // Processes `blocks` blocks of kicks and returns the output's summed difference from the input.
+    double render (juce::AudioPluginInstance& p, int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double difference = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            kick (buffer, b * 512);
+            juce::AudioBuffer<float> input (buffer);
+            p.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                {
+                    EXPECT_TRUE (std::isfinite (buffer.getSample (c, i)));
+                    difference += std::abs (buffer.getSample (c, i) - input.getSample (c, i));
+                }
+        }
+        return difference;
+    }
+
+    class Hosted : public ::testing::TestWithParam<format> {};
+
+    TEST_P (Hosted, LoadsWithItsParametersAndPrograms)
+    {
+        auto p = load (GetParam());
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getName(), "Okavel");
+        for (const char* name : names)
+            EXPECT_NE (byname (*p, name), nullptr) << name;
+
+        // LV2 lists programs as presets in the host's own order: compare the sets.
+        EXPECT_EQ (p->getNumPrograms(), 20);
+        juce::StringArray programs, expected;
+        for (int i = 0; i < p->getNumPrograms(); ++i)
+            programs.add (p->getProgramName (i));
+        for (int i = 1; i <= 20; ++i)
+            expected.add ("Program " + juce::String (i));
+        if (GetParam() == format::lv2)
+            programs.sort (true), expected.sort (true);
+        EXPECT_EQ (programs, expected);
+
+        auto* freq = byname (*p, "Frequency");
+        ASSERT_NE (freq, nullptr);
+        EXPECT_NEAR (freq->getValue(), 0.58f, 1e-6f);
+        EXPECT_NEAR (byname (*p, "Dry")->getValue(), 1.0f, 1e-6f);
+        if (GetParam() == format::vst3)
+        {
+            // VST3 reaches the plug-in's own text functions both ways.
+            EXPECT_EQ (freq->getText (freq->getValue(), 100), "51hz");
+            EXPECT_EQ (byname (*p, "Threshold")->getCurrentValueAsText(), "-70.96db");
+            EXPECT_EQ (byname (*p, "Monitor sidechain")->getCurrentValueAsText(), "off");
+            EXPECT_NEAR (freq->getValueForText ("100hz"), 1.0f, 1e-6f);
+            auto* lowpass = byname (*p, "Sidechain lowpass");
+            EXPECT_EQ (lowpass->getText (lowpass->getValueForText ("2k"), 100), "2000hz");
+        }
+    }
+
+    TEST_P (Hosted, AddsTheSubAndPassesDryAlone)
+    {
+        auto p = load (GetParam());
+        ASSERT_NE (p, nullptr);
+        EXPECT_GT (render (*p, 200), 10.0) << "the oscillator sounds under a kick";
+
+        byname (*p, "Wet")->setValueNotifyingHost (0.0f);
+        render (*p, 2); // LV2 delivers parameter changes at the next block; let Wet's 10 ms ramp finish
+        EXPECT_EQ (render (*p, 50), 0.0) << "Dry 1, Wet 0: the input, untouched";
+    }
+
+    TEST_P (Hosted, StateRoundTrip)
+    {
+        auto p = load (GetParam());
+        ASSERT_NE (p, nullptr);
+        byname (*p, "Release")->setValueNotifyingHost (0.75f);
+        byname (*p, "Monitor sidechain")->setValueNotifyingHost (1.0f);
+        render (*p, 1);
+
+        juce::MemoryBlock saved;
+        p->getStateInformation (saved);
+
+        byname (*p, "Release")->setValueNotifyingHost (0.1f);
+        byname (*p, "Monitor sidechain")->setValueNotifyingHost (0.0f);
+        render (*p, 1);
+        p->setStateInformation (saved.getData(), (int) saved.getSize());
+        render (*p, 1);
+        EXPECT_NEAR (byname (*p, "Release")->getValue(), 0.75f, 1e-6f);
+        EXPECT_EQ (byname (*p, "Monitor sidechain")->getValue(), 1.0f);
+
+        auto q = load (GetParam());
+        ASSERT_NE (q, nullptr);
+        q->setStateInformation (saved.getData(), (int) saved.getSize());
+        render (*q, 1);
+        EXPECT_NEAR (byname (*q, "Release")->getValue(), 0.75f, 1e-6f);
+        EXPECT_EQ (byname (*q, "Monitor sidechain")->getValue(), 1.0f);
+    }
+
+    // JUCE's VST3 host keeps the component state as base64 inside XML; our own blob is in there.
+    juce::MemoryBlock componentstate (const juce::MemoryBlock& hoststate)
+    {
+        juce::MemoryBlock component;
+        if (auto xml = juce::AudioPluginInstance::getXmlFromBinary (hoststate.getData(), (int) hoststate.getSize()))
+            if (auto* child = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (child->getAllSubText());
+        return component;
+    }
+
+    juce::MemoryBlock withcomponentstate (const juce::MemoryBlock& hoststate, const juce::MemoryBlock& component)
+    {
+        auto xml = juce::AudioPluginInstance::getXmlFromBinary (hoststate.getData(), (int) hoststate.getSize());
+        auto* child = xml->getChildByName ("IComponent");
+        child->deleteAllTextElements();
+        child->addTextElement (component.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioPluginInstance::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    // Program names travel in the state through the host: rename one inside the saved
+    // blob, load it into a fresh instance, and find the name again in that instance's state.
+    TEST (HostedVST3, ProgramNamesTravelInTheState)
+    {
+        auto p = load (format::vst3);
+        ASSERT_NE (p, nullptr);
+        byname (*p, "Wet")->setValueNotifyingHost (0.4f);
+        render (*p, 1);
+        juce::MemoryBlock saved;
+        p->getStateInformation (saved);
+
+        auto component = componentstate (saved);
+        auto text = juce::String::fromUTF8 (static_cast<const char*> (component.getData()));
+        ASSERT_TRUE (text.startsWith ("3\n0\n0\nProgram 1\n0.58\n")) << text.substring (0, 40);
+        const auto renamed = text.replace ("Program 3\n", "Kick Drum\n"); // same length: the wrapper's trailer stays valid
+        component.copyFrom (renamed.toRawUTF8(), 0, renamed.getNumBytesAsUTF8());
+
+        auto q = load (format::vst3);
+        ASSERT_NE (q, nullptr);
+        q->setStateInformation (withcomponentstate (saved, component).getData(), (int) withcomponentstate (saved, component).getSize());
+        render (*q, 1);
+        EXPECT_NEAR (byname (*q, "Wet")->getValue(), 0.4f, 1e-6f);
+
+        juce::MemoryBlock again;
+        q->getStateInformation (again);
+        const auto reloaded = juce::String::fromUTF8 (static_cast<const char*> (componentstate (again).getData()));
+        EXPECT_TRUE (reloaded.contains ("\nKick Drum\n")) << reloaded.substring (0, 200);
+        EXPECT_FALSE (reloaded.contains ("\nProgram 3\n"));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Bundles, Hosted, ::testing::Values (format::vst3, format::lv2),
+                              [] (const auto& info) { return info.param == format::vst3 ? std::string ("VST3") : std::string ("LV2"); });
+}
