@@ -222,3 +222,40 @@ namespace
         }
     }
 }
+
+namespace
+{
+    // Hostile input at every rate and block size a host may use, including a block
+    // larger than announced: no crash, and finite output once the input is finite again.
+    TEST (RenderLoop, SurvivesHostileInput)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const std::pair<const char*, std::function<float (int)>> signals[] = {
+            { "nan", [=] (int i) { return i % 3 == 0 ? nan : 0.1f; } },
+            { "infinities", [=] (int i) { return i % 2 == 0 ? inf : -inf; } },
+            { "denormals", [] (int i) { return (i % 2 ? 1.0f : -1.0f) * 1.0e-40f; } },
+            { "full-scale square", [] (int i) { return (i / 50) % 2 ? 1.0f : -1.0f; } },
+        };
+        for (double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+            for (int block : { 1, 7, 512, 4096 })
+                for (const auto& [what, signal] : signals)
+                {
+                    OkavelAudioProcessor p;
+                    harness::set (p, "lowpass", 0.7f);
+                    harness::set (p, "threshold", 0.0f);
+                    p.prepareToPlay (rate, std::max (1, block / 2)); // the host then sends blocks twice as large
+                    std::vector<std::vector<float>> audio (2, std::vector<float> (8192));
+                    for (int i = 0; i < 8192; ++i)
+                        audio[0][(size_t) i] = audio[1][(size_t) i] = signal (i);
+                    harness::process (p, audio, block);
+
+                    auto after = harness::kicks (2, 8192, (float) rate);
+                    harness::process (p, after, block);
+                    for (const auto& ch : after)
+                        for (float v : ch)
+                            ASSERT_TRUE (std::isfinite (v)) << what << " at " << rate << " Hz, block " << block;
+                    ASSERT_TRUE (std::isfinite (p.follower.envelope)) << what;
+                    ASSERT_TRUE (std::isfinite (p.phase)) << what;
+                }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/support/harness.h"
+#include "tests/support/temporaryhome.h"
+
+// One processor for the whole run, in a temporary HOME, with JUCE initialised.
+inline OkavelAudioProcessor& fuzzprocessor()
+{
+    static temporaryhome home;
+    static juce::ScopedJuceInitialiser_GUI juce;
+    static OkavelAudioProcessor processor;
+    return processor;
+}
+
+// What must hold after any input: finite programs and a well-formed state.
+inline void checkinvariants (OkavelAudioProcessor& p)
+{
+    for (int program = 0; program < 20; ++program)
+        for (int i = 0; i < 7; ++i)
+            if (! std::isfinite (p.presets[(size_t) program].value (i)))
+            {
+                std::fprintf (stderr, "program %d value %d is not finite\n", program, i);
+                std::abort();
+            }
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (state.getData()));
+    int lines = 0;
+    for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+        lines += *c == '\n' ? 1 : 0;
+    if (lines != 163 || ! text.endsWithChar ('\n') || static_cast<const char*> (state.getData())[state.getSize() - 1] != 0)
+    {
+        std::fprintf (stderr, "state is not 163 lines and a zero byte (%d lines)\n", lines);
+        std::abort();
+    }
+
+    // The state we write must read back without an error.
+    OkavelAudioProcessor& q = p;
+    const auto before = q.get_debug_text();
+    q.setStateInformation (state.getData(), (int) state.getSize());
+    if (q.get_debug_text() != before)
+    {
+        std::fprintf (stderr, "our own state failed to load: %s\n", q.get_debug_text().toRawUTF8());
+        std::abort();
+    }
+}
