@@ -37,13 +37,15 @@ public:
 
     void process (double x)
     {
-        const double target = std::fmax (std::abs (x) - threshold, 0.0) * thresholdfactor;
+        // Plain comparisons rather than fmax/fmin: same results here, and no library call per sample.
+        const double above = std::abs (x) - threshold;
+        const double target = (above > 0.0 ? above : 0.0) * thresholdfactor;
         // The signed sample decides: on the negative half-wave the follower always releases.
         const double c = x > envelope ? attackcoefficient : releasecoefficient;
         envelope = (envelope - target) * c + target;
         if (envelope <= 0.00001)
             envelope = 0.0;
-        envelope = std::fmin (envelope, 1.0);
+        envelope = envelope < 1.0 ? envelope : 1.0;
     }
 
 private:

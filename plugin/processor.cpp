@@ -10,9 +10,7 @@ OkavelAudioProcessor::OkavelAudioProcessor()
       parameters (*this, &undomanager, "Parameters", create_parameters())
 {
     // Until the host prepares us the filter must still hold defined coefficients and memory.
-    filter.prepare ({ (double) samplerate, 512, 1 });
-    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    filter.setResonance (1.0f / std::sqrt (2.0f));
+    filter.setup (samplerate, 1000.0f, 1.0f / std::sqrt (2.0f));
     setfiltercutoff (state.values[potlowpass]);
     filter.reset();
 
@@ -93,10 +91,8 @@ void OkavelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     follower.setrelease (curves::releasems (state.values[potrelease]), rate);
     follower.setthreshold (curves::thresholdgain (state.values[potthreshold]), rate);
 
-    filter.prepare ({ (double) samplerate, (juce::uint32) samplesPerBlock, 1 });
-    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    filter.setup ((double) samplerate, filter.getcutoff(), 1.0f / std::sqrt (2.0f));
     setfiltercutoff (state.values[potlowpass]);
-    filter.setResonance (1.0f / std::sqrt (2.0f));
     filter.reset();
 }
 
@@ -105,7 +101,7 @@ void OkavelAudioProcessor::setfiltercutoff (float v)
     // At rates below 40 kHz the top of the range reaches half the sample rate, where the
     // filter's tan() prewarp blows up; stay just below it.
     const float hz = (float) curves::cutoffhz (v);
-    filter.setCutoffFrequency (std::min (hz, 0.49f * samplerate));
+    filter.setcutoff (std::min (hz, 0.49f * samplerate));
 }
 
 int OkavelAudioProcessor::potindexof (const juce::String& id) const

@@ -3,13 +3,12 @@
 #include <array>
 #include <atomic>
 
-#include <juce_dsp/juce_dsp.h>
-
 #include "../framework/dovetail_dsp.h"
 #include "enginehandoff.h"
 #include "envelopefollower.h"
 #include "parameters.h"
 #include "programbank.h"
+#include "sidechainfilter.h"
 
 class OkavelAudioProcessor : public dovetail_dsp, public juce::Timer
 {
@@ -74,7 +73,7 @@ public:
 
     double phase = 0.0;
     EnvelopeFollower follower;
-    juce::dsp::StateVariableTPTFilter<float> filter;
+    sidechainfilter filter;
     int channelcount = 0;
     int samplesperblock = 0;
     float samplerate = 44100.0f;
@@ -91,6 +90,17 @@ public:
 
 private:
     int potindexof (const juce::String& id) const;
+    void rendersample (float* const* channels, int n, int i, float& sum, int& count, float countlimit, bool lowpassed);
+    void rendersteady (float* const* channels, int n, int start, int end, float& sum, int& count, float countlimit, bool lowpassed);
+
+    struct steadyrun
+    {
+        float m = 0.0f, countlimit = 0.0f;
+        double wet = 0.0, dry = 0.0, keep = 1.0, increment = 0.0;
+        bool lowpassed = true;
+    };
+    template <int fixedchannels>
+    void rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum, int& count);
     void setfiltercutoff (float v);
     void applystatevalues (float monitorvalue);
     juce::String readstate (const juce::String& text, float& monitorvalue);

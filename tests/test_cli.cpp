@@ -1,6 +1,7 @@
 // okavel-render, run as a user would run it.
 #include <cmath>
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include "tests/support/harness.h"
 

@@ -75,7 +75,7 @@ namespace
         for (size_t ch = 0; ch < mine.size(); ++ch)
             for (int i = 0; i < length; ++i)
                 worst = std::max (worst, (double) std::abs (mine[ch][(size_t) i] - theirs[ch][(size_t) i]));
-        EXPECT_LT (worst, 2e-6) << c.what;
+        EXPECT_LT (worst, 1e-6) << c.what;
         EXPECT_NEAR (p.phase, ref.phase, 1e-9) << c.what;
         EXPECT_NEAR (p.follower.envelope, ref.env, 1e-6) << c.what;
     }
@@ -97,6 +97,16 @@ namespace
         };
         for (const auto& c : cases)
             compare (c, 44100);
+    }
+
+    // Minutes of audio with Frequency, Dry and Wet moving: phase drift or accumulated error would show.
+    TEST (RenderLoop, StaysOnTheReferenceOverMinutes)
+    {
+        rendercase c { "three minutes, automated", 48000, 512, 2, {}, [] (int ch, int i) { return (ch ? 0.6f : 0.9f) * kick (i, 48000); } };
+        const char* ids[] = { "freq", "dry", "wet" };
+        for (int k = 0; k < 360; ++k)
+            c.changes.push_back ({ k * 24064, ids[k % 3], (float) ((k * 7919) % 1000) / 1000.0f });
+        compare (c, 48000 * 180);
     }
 
     TEST (RenderLoop, DryOnlyIsExactPassThrough)

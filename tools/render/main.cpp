@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include "options.h"
 #include "plot.h"
 #include "rendersession.h"
