@@ -19,7 +19,8 @@ namespace
         }
         else
         {
-            // JUCE's LV2 host ignores LV2_PATH: search the bundle's folder, pick ours by URI.
+            // The test main's temporary HOME keeps a copy installed in ~/.lv2 out of the way;
+            // JUCE's LV2 host ignores LV2_PATH, so search the bundle's folder and pick ours by URI.
             host = std::make_unique<juce::LV2PluginFormat>();
             const juce::File bundle (OKAVEL_LV2_BUNDLE);
             const auto ids = host->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
