@@ -1,5 +1,7 @@
 #include "dovetail_dsp.h"
 
+#include "dovetail_utf8.h"
+
 dovetail_dsp::dovetail_dsp (const BusesProperties& buses, juce::AudioProcessorValueTreeState* tree)
     : juce::AudioProcessor (buses), parametertree (tree)
 {
@@ -18,7 +20,7 @@ void dovetail_dsp::set_preset (const juce::String&, int, char, bool) {}
 
 bool dovetail_dsp::is_valid_preset_string (juce::String text, char separator)
 {
-    text = text.trim();
+    text = dovetail_valid_utf8 (text).trim();
     if (text.isEmpty())
         return false;
 

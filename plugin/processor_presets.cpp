@@ -2,6 +2,7 @@
 
 #include "../framework/dovetail_fieldreader.h"
 #include "../framework/dovetail_numbers.h"
+#include "../framework/dovetail_utf8.h"
 
 juce::String OkavelAudioProcessor::get_preset (int program, char separator)
 {
@@ -21,7 +22,7 @@ void OkavelAudioProcessor::set_preset (const juce::String& text, int program, ch
         return;
 
     const juce::String backup = get_preset (program, ',');
-    dovetail_fieldreader reader (text.trim(), (juce::juce_wchar) (unsigned char) separator);
+    dovetail_fieldreader reader (dovetail_valid_utf8 (text).trim(), (juce::juce_wchar) (unsigned char) separator);
     auto& target = presets[(size_t) program];
 
     juce::String error;

@@ -151,6 +151,7 @@ void OkavelAudioProcessor::applystatevalues (float monitorvalue)
 
 void OkavelAudioProcessor::setStateInformation (const void* data, int size)
 {
+    // createStringFromData reads bytes that are not UTF-8 as 8-bit characters: always a valid string.
     const auto text = juce::String::createStringFromData (data, std::max (size, 0));
     float monitorvalue = monitormix.load();
 

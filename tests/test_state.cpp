@@ -159,6 +159,25 @@ namespace
         }
     }
 
+    // Bytes that are not UTF-8 (a corrupt or foreign blob, another program's clipboard) are
+    // read, never walked past.
+    TEST (SavedState, InvalidUtf8IsRepaired)
+    {
+        OkavelAudioProcessor p;
+        const char blob[] = "3\n0\n0\nBad \xff\xd6" "name\n0.5\n0.02\n0.17\n0.18\n0\n1\n0.18\nTail\xf0";
+        p.setStateInformation (blob, (int) sizeof (blob) - 1);
+        EXPECT_EQ (p.getProgramName (0), juce::String (juce::CharPointer_UTF8 ("Bad \xc3\xbf\xc3\x96" "name"))) << "read as 8-bit characters";
+        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.5f);
+        EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << "ends in the middle of a line";
+
+        // Preset text may come from any application's clipboard.
+        const char preset[] = "3,0.5,\xff" "0.5,0.1,0.1,0.1,0.1,0.1,\xf0";
+        const auto text = juce::String::fromUTF8 (preset, (int) sizeof (preset) - 1);
+        EXPECT_FALSE (p.is_valid_preset_string (text, ','));
+        p.set_preset (text, 0, ',', true);
+        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.5f) << "the third field does not read: restored";
+    }
+
     TEST (SavedState, NamesNeverBreakTheFormat)
     {
         OkavelAudioProcessor p;

@@ -12,9 +12,9 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev mda-lv2
-  xvfb xauth mesa-utils imagemagick xdotool
+  xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox
   # asset generation
-  python3 python3-pil fonts-dejavu-core
+  python3 python3-pil fonts-dejavu-core console-setup-linux
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "fuzzsupport.h"
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = fuzzprocessor();

@@ -6,13 +6,15 @@
 #include "tests/support/harness.h"
 #include "tests/support/temporaryhome.h"
 
-// One processor for the whole run, in a temporary HOME, with JUCE initialised.
+// One processor for the whole run, in a temporary HOME, with JUCE initialised. They are
+// never destroyed: libFuzzer leaves through exit(), after JUCE's own statics are gone.
 inline OkavelAudioProcessor& fuzzprocessor()
 {
-    static temporaryhome home;
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static OkavelAudioProcessor processor;
-    return processor;
+    static auto* home = new temporaryhome();
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* processor = new OkavelAudioProcessor();
+    juce::ignoreUnused (home, juce);
+    return *processor;
 }
 
 // What must hold after any input: finite programs and a well-formed state.

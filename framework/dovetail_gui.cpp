@@ -1,0 +1,311 @@
+#include "dovetail_gui.h"
+
+#include <cmath>
+
+#include "FrameworkData.h"
+#include "dovetail_look_n_feel.h"
+#include "dovetail_shaders.h"
+
+namespace
+{
+    constexpr float stripheight = 21.0f;
+
+    const char* const stripvertex = R"(#version 150 core
+in vec2 aPos;
+uniform vec2 size;
+uniform vec2 texscale;
+out vec2 uv;
+void main()
+{
+    gl_Position = vec4 (aPos.x * 2.0 - 1.0, aPos.y * size.y * 2.0 - 1.0, 0.0, 1.0);
+    uv = vec2 (aPos.x * size.x, 1.0 - (1.0 - aPos.y) * texscale.y);
+}
+)";
+
+    const char* const stripfragment = R"(#version 150 core
+in vec2 uv;
+uniform sampler2D tex;
+uniform float dpi;
+uniform vec2 texscale;
+uniform float free;
+uniform float pos;
+out vec4 fragColor;
+void main()
+{
+    vec2 at = vec2 (fract (uv.x + pos) * texscale.x, uv.y);
+    vec4 t = texture (tex, at);
+    float red = clamp ((t.r - 0.5) * dpi + 0.5, 0.0, 1.0);
+    float green = clamp ((t.g - 0.5) * dpi + 0.5, 0.0, 1.0);
+    float grey = red * free + green * (1.0 - free);
+    fragColor = vec4 (grey, grey, grey, 1.0);
+}
+)";
+}
+
+dovetail_gui::dovetail_gui (dovetail_dsp& p, juce::Component& c)
+    : banner_png_size (FrameworkData::notice_pngSize), banner_png (FrameworkData::notice_png)
+{
+    processor = &p;
+    component = &c;
+    font.follows_ui_scale = false;
+}
+
+dovetail_gui::~dovetail_gui() = default;
+
+std::vector<float> dovetail_gui::scale_ladder (float dpi, float userwidth, float userheight, int width, int height, float step)
+{
+    std::vector<float> scales;
+    double q = 1.0;
+    // The ladder's increments are defined for sixteen steps; it stops there.
+    for (int k = 0; k <= 16; ++k)
+    {
+        const double s = q / (double) dpi;
+        if (! ((double) userwidth > s * width && (double) userheight > s * height))
+            break;
+        scales.push_back ((float) s);
+        q += (k < 4 ? 1 : k < 8 ? 2 : 3) * (double) step;
+    }
+    return scales;
+}
+
+size_t dovetail_gui::nearest_scale (const std::vector<float>& scales, double stored)
+{
+    size_t index = 0;
+    double best = 100.0;
+    for (size_t k = 0; k < scales.size(); ++k)
+        if (std::abs (stored - (double) scales[k]) <= best)
+        {
+            index = k;
+            best = std::abs (stored - (double) scales[k]);
+        }
+    return index;
+}
+
+float dovetail_gui::selected_scale()
+{
+    const std::lock_guard<std::mutex> lock (scalesmutex);
+    return ui_scales.empty() ? 1.0f : ui_scales[(size_t) std::min<juce::uint64> (ui_scale_index, ui_scales.size() - 1)];
+}
+
+std::vector<float> dovetail_gui::get_ui_scales()
+{
+    const std::lock_guard<std::mutex> lock (scalesmutex);
+    return ui_scales;
+}
+
+void dovetail_gui::select_ui_scale (size_t index)
+{
+    {
+        const std::lock_guard<std::mutex> lock (scalesmutex);
+        if (index >= ui_scales.size())
+            return; // picked from a list that has been rebuilt since
+        ui_scale_index = index;
+    }
+    needs_resize = true;
+}
+
+void dovetail_gui::size_window (float s)
+{
+    if (width == 0 || height == 0)
+        return;
+    const double extra = show_banner ? stripheight / default_scale : 0.0;
+    component->setSize ((int) ((float) width * s), (int) std::floor ((double) s * ((double) height + extra)));
+    banner_offset = show_banner ? (float) (std::floor (stripheight / default_scale * s) / (double) component->getHeight()) : 0.0f;
+}
+
+void dovetail_gui::init (dovetail_look_n_feel* look)
+{
+    look_n_feel = look;
+    if (processor->ui_scale == -1.0)
+        processor->set_ui_scale (default_scale);
+
+    current_scale = (float) processor->ui_scale;
+    {
+        const std::lock_guard<std::mutex> lock (scalesmutex);
+        ui_scales.push_back (current_scale);
+    }
+    size_window (current_scale);
+
+    component->setOpaque (true);
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    context.setRenderer (this);
+    context.setContinuousRepainting (false);
+    context.setComponentPaintingEnabled (true);
+    context.attachTo (*component);
+    startTimer (33);
+}
+
+std::shared_ptr<juce::OpenGLShaderProgram> dovetail_gui::add_shader (const juce::String& vertex, const juce::String& fragment)
+{
+    auto program = std::make_shared<juce::OpenGLShaderProgram> (context);
+    dovetail_compile (*program, vertex, fragment);
+    shaders.push_back (program);
+    return program;
+}
+
+void dovetail_gui::add_texture (juce::OpenGLTexture* texture, const char* data, int size, int min_filter, int mag_filter, int wrap_s, int wrap_t)
+{
+    using namespace juce::gl;
+    texture->loadImage (juce::ImageCache::getFromMemory (data, size));
+    texture->bind();
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_s);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_t);
+    textures.push_back (texture);
+}
+
+void dovetail_gui::draw_setup()
+{
+    using namespace juce::gl;
+    font.draw_init (&context, banner_offset, component->getWidth(), component->getHeight(), 0.0f);
+    fonts.push_back (&font);
+    if (show_banner)
+    {
+        banner_shader = add_shader (stripvertex, stripfragment);
+        add_texture (&banner_texture, banner_png, banner_png_size, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+    }
+    glGenBuffers (1, &vertex_buffer);
+}
+
+void dovetail_gui::draw_begin()
+{
+    using namespace juce::gl;
+    const auto r = (float) context.getRenderingScale();
+    if (r != dpi)
+    {
+        dpi = r;
+        if (scalable)
+        {
+            const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            const auto area = display != nullptr ? display->userArea.toFloat() : juce::Rectangle<float> (1920.0f, 1080.0f);
+            const int h = height + (show_banner ? (int) std::floor (stripheight / default_scale) : 0);
+            auto scales = scale_ladder (dpi, area.getWidth(), area.getHeight(), width, h, ui_scale_step);
+            if (scales.empty())
+                scales.push_back (1.0f / dpi); // nothing fits: the smallest step, never an empty list
+            const std::lock_guard<std::mutex> lock (scalesmutex);
+            ui_scales = std::move (scales);
+            ui_scale_index = nearest_scale (ui_scales, processor->ui_scale);
+        }
+        needs_resize = true;
+    }
+
+    const float e = scalable ? dpi * selected_scale() : dpi;
+    current_scale = e;
+    if (e != previous_scale || ! frame_buffers_ready)
+    {
+        for (auto& f : frame_buffers)
+        {
+            if (frame_buffers_ready && ! f.scale_width && ! f.scale_height)
+                continue;
+            if (frame_buffers_ready)
+                f.buffer->release();
+            f.buffer->initialise (context, (int) ((float) f.width * (f.scale_width ? e : 1.0f)), (int) ((float) f.height * (f.scale_height ? e : 1.0f)));
+            glBindTexture (GL_TEXTURE_2D, f.buffer->getTextureID());
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f.min_filter);
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f.mag_filter);
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, f.wrap_s);
+            glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, f.wrap_t);
+            f.buffer->clear (juce::Colours::black);
+        }
+        frame_buffers_ready = true;
+    }
+    previous_scale = e;
+
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable (GL_DEPTH_TEST);
+    glEnable (GL_LINE_SMOOTH);
+
+    glBindBuffer (GL_ARRAY_BUFFER, vertex_buffer);
+    glBufferData (GL_ARRAY_BUFFER, sizeof (quad), quad, GL_DYNAMIC_DRAW);
+}
+
+void dovetail_gui::draw_end()
+{
+    using namespace juce::gl;
+    if (show_banner && banner_shader != nullptr)
+    {
+        const float s = selected_scale();
+        const auto cw = (float) component->getWidth(), ch = (float) component->getHeight();
+        banner_shader->use();
+        glActiveTexture (GL_TEXTURE0);
+        banner_texture.bind();
+        banner_shader->setUniform ("tex", 0);
+        banner_shader->setUniform ("dpi", std::max (current_scale, 1.0f));
+        banner_shader->setUniform ("texscale", 426.0f / (float) banner_texture.getWidth(), 21.0f / (float) banner_texture.getHeight());
+        banner_shader->setUniform ("size", cw / (426.0f / default_scale * s), std::floor (stripheight / default_scale * s) / ch);
+        banner_shader->setUniform ("free", 1.0f);
+        banner_shader->setUniform ("pos", banner_scroll.load());
+        dovetail_draw_quad (*banner_shader);
+    }
+
+    const std::lock_guard<std::mutex> lock (processor->debugmutex);
+    if (processor->debugtext.isNotEmpty())
+        font.draw (processor->debugtext);
+}
+
+void dovetail_gui::draw_close()
+{
+    using namespace juce::gl;
+    for (auto* t : textures)
+        t->release();
+    for (auto& s : shaders)
+        if (s->getProgramID() != 0)
+            s->release();
+    for (auto* f : fonts)
+    {
+        if (f->shader != nullptr)
+            f->shader->release();
+        f->texture.release();
+    }
+    for (auto& f : frame_buffers)
+        f.buffer->release();
+    frame_buffers_ready = false;
+    if (vertex_buffer != 0)
+        glDeleteBuffers (1, &vertex_buffer);
+    vertex_buffer = 0;
+    // Registries are emptied: the next context registers its objects anew.
+    textures.clear();
+    shaders.clear();
+    fonts.clear();
+    frame_buffers.clear();
+}
+
+void dovetail_gui::update()
+{
+    if (needs_resize.exchange (false))
+    {
+        const float s = selected_scale();
+        size_window (s);
+        for (auto* f : fonts)
+        {
+            if (f->follows_ui_scale)
+            {
+                f->width = (int) ((float) component->getWidth() / s);
+                f->height = (int) ((float) component->getHeight() / s);
+                f->dpi = s * dpi;
+            }
+            else
+            {
+                f->width = component->getWidth();
+                f->height = component->getHeight();
+            }
+            f->banner_offset = banner_offset;
+        }
+        if (look_n_feel != nullptr)
+            look_n_feel->scale = s;
+    }
+    if (show_banner)
+        banner_scroll = std::fmod (banner_scroll.load() + 0.0005f, 1.0f);
+    context.triggerRepaint();
+}
+
+void dovetail_gui::teardown()
+{
+    if (auto* tree = processor->parametertree)
+        for (const auto& id : listened_ids)
+            tree->removeParameterListener (id, this);
+    stopTimer();
+    context.detach();
+}

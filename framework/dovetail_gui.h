@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include "cool_font.h"
+#include "dovetail_dsp.h"
+
+class dovetail_look_n_feel;
+
+// A frame buffer the framework builds (and rebuilds when the scale changes) for the editor.
+struct frame_buffer_plus
+{
+    juce::OpenGLFrameBuffer* buffer = nullptr;
+    int width = 0;
+    int height = 0;
+    bool scale_width = true;
+    bool scale_height = true;
+    int min_filter = 0x2601; // GL_LINEAR
+    int mag_filter = 0x2601;
+    int wrap_s = 0x812F; // GL_CLAMP_TO_EDGE
+    int wrap_t = 0x812F;
+};
+
+// Base for an editor drawn entirely with OpenGL 3.2 shaders: GL object registries, the
+// interface-scale ladder and window sizing, the scrolling notice strip and the message log.
+class dovetail_gui : public juce::OpenGLRenderer, public juce::AudioProcessorValueTreeState::Listener, public juce::Timer
+{
+public:
+    dovetail_gui (dovetail_dsp& processor, juce::Component& component);
+    ~dovetail_gui() override;
+
+    void init (dovetail_look_n_feel* look);
+    std::shared_ptr<juce::OpenGLShaderProgram> add_shader (const juce::String& vertex, const juce::String& fragment);
+    void add_texture (juce::OpenGLTexture* texture, const char* data, int size, int min_filter, int mag_filter, int wrap_s, int wrap_t);
+    void draw_setup();
+    void draw_begin();
+    void draw_end();
+    void draw_close();
+    void update();
+    void teardown();
+
+    // The scale ladder for a display: entries Q / dpi while the interface fits the user area.
+    static std::vector<float> scale_ladder (float dpi, float userwidth, float userheight, int width, int height, float step);
+    // The entry nearest the stored scale; on a tie the later entry wins.
+    static size_t nearest_scale (const std::vector<float>& scales, double stored);
+
+    // The selected interface scale, safe on the message and render threads alike.
+    float selected_scale();
+    std::vector<float> get_ui_scales();
+    void select_ui_scale (size_t index);
+
+    int width = 256;
+    int height = 256;
+    bool show_banner = true;
+    bool scalable = true;
+    cool_font font;
+    juce::OpenGLContext context;
+    juce::uint32 vertex_buffer = 0;
+    float quad[8] { 0, 0, 1, 0, 0, 1, 1, 1 };
+    float dpi = -10.0f;
+    juce::uint64 ui_scale_index = 0;
+    float previous_scale = -10.0f;
+    float current_scale = -10.0f;
+    float default_scale = 1.0f;
+    std::vector<float> ui_scales;
+    float ui_scale_step = 0.25f;
+    std::atomic<bool> needs_resize { false };
+    std::atomic<float> banner_offset { 0.0f };
+    bool frame_buffers_ready = false;
+    dovetail_look_n_feel* look_n_feel = nullptr;
+    std::vector<juce::String> listened_ids;
+    std::vector<juce::OpenGLTexture*> textures;
+    std::vector<frame_buffer_plus> frame_buffers;
+    std::vector<std::shared_ptr<juce::OpenGLShaderProgram>> shaders;
+    std::vector<cool_font*> fonts;
+    dovetail_dsp* processor = nullptr;
+    juce::Component* component = nullptr;
+    std::atomic<float> banner_scroll { 0.0f };
+    juce::OpenGLTexture banner_texture;
+    std::shared_ptr<juce::OpenGLShaderProgram> banner_shader;
+    int banner_png_size = 0;
+    const char* banner_png = nullptr;
+
+    // Guards ui_scales and ui_scale_index: the render thread rebuilds the list while the
+    // message thread reads it (never taken on the audio thread).
+    std::mutex scalesmutex;
+
+private:
+    void size_window (float s);
+    JUCE_DECLARE_NON_COPYABLE (dovetail_gui)
+};
