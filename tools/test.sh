@@ -3,5 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
-cd build
-ctest --output-on-failure --timeout 600
+(cd build && ctest --output-on-failure --timeout 600)
+# The same unit tests under AddressSanitizer + UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, and the fuzzers for a bounded time.
+bash tools/sanitize.sh
