@@ -6,20 +6,21 @@ set -euo pipefail
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$@"
 fi
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1920x1080x24 -noreset -nolisten tcp >/dev/null 2>&1 &
+numberfile=$(mktemp)
+# -displayfd lets the server pick a free display itself: safe when several run at once.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 1 100); do
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+for _ in $(seq 1 200); do
+    [ -s "$numberfile" ] && break
     sleep 0.05
 done
+display=":$(head -n 1 "$numberfile")"
+rm -f "$numberfile"
 DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+for _ in $(seq 1 200); do
+    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05
 done
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 "$@"

@@ -4,41 +4,15 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/host/loadbundle.h"
+
 namespace
 {
-    enum class format { vst3, lv2 };
+    using format = bundle;
 
     std::unique_ptr<juce::AudioPluginInstance> load (format f, double rate = 48000.0, int block = 512)
     {
-        juce::OwnedArray<juce::PluginDescription> found;
-        std::unique_ptr<juce::AudioPluginFormat> host;
-        if (f == format::vst3)
-        {
-            host = std::make_unique<juce::VST3PluginFormat>();
-            host->findAllTypesForFile (found, OKAVEL_VST3_BUNDLE);
-        }
-        else
-        {
-            // The test main's temporary HOME keeps a copy installed in ~/.lv2 out of the way;
-            // JUCE's LV2 host ignores LV2_PATH, so search the bundle's folder and pick ours by URI.
-            host = std::make_unique<juce::LV2PluginFormat>();
-            const juce::File bundle (OKAVEL_LV2_BUNDLE);
-            const auto ids = host->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-            EXPECT_TRUE (ids.contains (OKAVEL_LV2URI)) << ids.joinIntoString (" ");
-            host->findAllTypesForFile (found, OKAVEL_LV2URI);
-        }
-        if (found.isEmpty())
-            return nullptr;
-
-        juce::String error;
-        auto instance = host->createInstanceFromDescription (*found[0], rate, block, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        if (instance != nullptr)
-        {
-            instance->setPlayConfigDetails (2, 2, rate, block);
-            instance->prepareToPlay (rate, block);
-        }
-        return instance;
+        return loadbundle (f, rate, block);
     }
 
     juce::AudioProcessorParameter* byname (juce::AudioPluginInstance& p, const juce::String& name)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+enum class bundle { vst3, lv2 };
+
+// Loads the built VST3 or LV2 bundle through JUCE's hosting classes and prepares it for
+// stereo at `rate` with blocks of up to `block` samples.
+inline std::unique_ptr<juce::AudioPluginInstance> loadbundle (bundle which, double rate = 48000.0, int block = 512)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    std::unique_ptr<juce::AudioPluginFormat> host;
+    if (which == bundle::vst3)
+    {
+        host = std::make_unique<juce::VST3PluginFormat>();
+        host->findAllTypesForFile (found, OKAVEL_VST3_BUNDLE);
+    }
+    else
+    {
+        // The test main's temporary HOME keeps a copy installed in ~/.lv2 out of the way;
+        // JUCE's LV2 host ignores LV2_PATH, so search the bundle's folder and pick ours by URI.
+        host = std::make_unique<juce::LV2PluginFormat>();
+        const juce::File lv2 (OKAVEL_LV2_BUNDLE);
+        const auto ids = host->searchPathsForPlugins (juce::FileSearchPath (lv2.getParentDirectory().getFullPathName()), false, false);
+        EXPECT_TRUE (ids.contains (OKAVEL_LV2URI)) << ids.joinIntoString (" ");
+        host->findAllTypesForFile (found, OKAVEL_LV2URI);
+    }
+    if (found.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = host->createInstanceFromDescription (*found[0], rate, block, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    if (instance != nullptr)
+    {
+        instance->setPlayConfigDetails (2, 2, rate, block);
+        instance->prepareToPlay (rate, block);
+    }
+    return instance;
+}
