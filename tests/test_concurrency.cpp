@@ -44,7 +44,7 @@ namespace
                 position = (position + 256) % (48000 - 256);
                 // Some hosts deliver automation on the audio thread itself.
                 if (random() % 4 == 0)
-                    p.parameterChanged (ids[(int) (random() % 8)], (float) (random() % 1000) / 1000.0f);
+                    p.parameters.getParameter (ids[(int) (random() % 8)])->setValueNotifyingHost ((float) (random() % 1000) / 1000.0f);
                 p.processBlock (buffer, midi);
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < 256; ++i)
