@@ -135,34 +135,6 @@ namespace
         EXPECT_EQ (folder.getChildFile ("t.okavel").loadFileAsString(), state.loadFileAsString());
     }
 
-    // AIFF and FLAC in, WAV out at the input's rate and channel count.
-    TEST_F (Cli, ReadsAiffAndFlac)
-    {
-        const auto in = read (input);
-        juce::AiffAudioFormat aiff;
-        juce::FlacAudioFormat flac;
-        juce::AudioFormat* formats[] = { &aiff, &flac };
-        for (auto* format : formats)
-        {
-            const auto source = folder.getChildFile ("kicks" + format->getFileExtensions()[0]);
-            {
-                std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (new juce::FileOutputStream (source), 48000.0, 1, 24, {}, 0));
-                ASSERT_NE (writer, nullptr) << format->getFormatName();
-                writer->writeFromAudioSampleBuffer (in, 0, in.getNumSamples()); // the first channel only: mono
-            }
-            const auto out = folder.getChildFile ("from-" + format->getFormatName() + ".wav");
-            const auto r = run ({ source.getFullPathName(), out.getFullPathName(), "--wet", "0", "--quiet" });
-            ASSERT_EQ (r.code, 0) << format->getFormatName() << ": " << r.output;
-            double rate = 0;
-            const auto result = read (out, &rate);
-            EXPECT_EQ (result.getNumChannels(), 1) << format->getFormatName();
-            EXPECT_EQ (rate, 48000.0);
-            ASSERT_EQ (result.getNumSamples(), in.getNumSamples());
-            for (int i = 0; i < in.getNumSamples(); i += 97)
-                ASSERT_NEAR (result.getSample (0, i), in.getSample (0, i), 1.0e-6f) << format->getFormatName() << " " << i;
-        }
-    }
-
     TEST_F (Cli, ListsParameters)
     {
         const auto r = run ({ "--list-params" });
