@@ -87,9 +87,11 @@ float dovetail_gui::selected_scale()
     return ui_scales.empty() ? 1.0f : ui_scales[(size_t) std::min<juce::uint64> (ui_scale_index, ui_scales.size() - 1)];
 }
 
-std::vector<float> dovetail_gui::get_ui_scales()
+std::vector<float> dovetail_gui::get_ui_scales (size_t* selected)
 {
     const std::lock_guard<std::mutex> lock (scalesmutex);
+    if (selected != nullptr)
+        *selected = (size_t) ui_scale_index;
     return ui_scales;
 }
 
@@ -190,7 +192,7 @@ void dovetail_gui::draw_begin()
         needs_resize = true;
     }
 
-    const float e = scalable ? dpi * selected_scale() : dpi;
+    const float e = scalable ? dpi.load() * selected_scale() : dpi.load();
     current_scale = e;
     if (e != previous_scale || ! frame_buffers_ready)
     {

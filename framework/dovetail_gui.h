@@ -51,7 +51,8 @@ public:
 
     // The selected interface scale, safe on the message and render threads alike.
     float selected_scale();
-    std::vector<float> get_ui_scales();
+    // The scale list, and the selected index when asked for, read together.
+    std::vector<float> get_ui_scales (size_t* selected = nullptr);
     void select_ui_scale (size_t index);
 
     int width = 256;
@@ -62,7 +63,8 @@ public:
     juce::OpenGLContext context;
     juce::uint32 vertex_buffer = 0;
     float quad[8] { 0, 0, 1, 0, 0, 1, 1, 1 };
-    float dpi = -10.0f;
+    // The rendering scale, set by the render thread's first frame; negative until then.
+    std::atomic<float> dpi { -10.0f };
     juce::uint64 ui_scale_index = 0;
     float previous_scale = -10.0f;
     float current_scale = -10.0f;

@@ -1,5 +1,7 @@
 #include "processor.h"
 
+#include "editor.h"
+
 #include <cmath>
 
 OkavelAudioProcessor::OkavelAudioProcessor()
@@ -228,7 +230,7 @@ void OkavelAudioProcessor::setparameter (const juce::String& id, float normalise
 
 juce::AudioProcessorEditor* OkavelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OkavelAudioProcessorEditor (*this, currentvalues(), paramsnapshot());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

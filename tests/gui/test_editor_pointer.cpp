@@ -1,0 +1,347 @@
+// Pointer handling and the context menu of the editor in a real window: the handlers fed
+// with mouse events, then real pointer input sent to the X server with xdotool.
+#include <gtest/gtest.h>
+
+#include "editorfixture.h"
+
+namespace
+{
+    using guisupport::waitfor;
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys leftshift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys leftalt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+    struct pointer : editorfixture
+    {
+        juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, juce::Point<float> down = {}, int clicks = 1)
+        {
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(),
+                                     editor.get(), now, down, now, clicks, false);
+        }
+
+        // Press on a control's centre (after a move there, as a real pointer does).
+        void press (int control, juce::ModifierKeys mods = left)
+        {
+            start = { (float) editor->knobs[(size_t) control].x, (float) editor->knobs[(size_t) control].y };
+            editor->mouseMove (event (start, {}));
+            editor->mouseDown (event (start, mods, start));
+        }
+        // Drag to an offset (dx, dy) from the press.
+        void drag (float dx, float dy, juce::ModifierKeys mods = left) { editor->mouseDrag (event (start + juce::Point<float> (dx, dy), mods, start)); }
+        void release (float dx = 0, float dy = 0) { editor->mouseUp (event (start + juce::Point<float> (dx, dy), left, start)); }
+
+        // Lets the parameter tree's timer record pending changes in the undo history.
+        void letundorecord() { guisupport::waitfor ([] { return false; }, 250); }
+
+        juce::Point<float> start;
+    };
+
+    struct gesturecounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended) += 1; }
+        int begun = 0, ended = 0;
+    };
+
+    TEST_F (pointer, HitTestAtTheRegionEdges)
+    {
+        struct hitcase
+        {
+            float x, y;
+            int target;
+        };
+        const hitcase cases[] = {
+            { 37, 46, 0 }, { 37 + 29, 46, 0 }, { 37 + 29.1f, 46, -1 }, { 37 + 20, 46 + 21, 0 }, { 37 + 21, 46 + 21, -1 },
+            { 285, 146 - 29, 5 }, { 285, 346, 7 }, { 134, 144, -2 }, { 209, 242, -2 }, { 133.9f, 144, -1 }, { 209, 242.1f, -1 },
+            { 135, 195, -3 }, { 181, 241, -3 }, { 181.1f, 241, -2 }, { 160, 194.9f, -2 }, { 160, 100, -1 },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (editor->hittest (c.x, c.y), c.target) << c.x << "," << c.y;
+    }
+
+    TEST_F (pointer, DragSequences)
+    {
+        struct step
+        {
+            float dx, dy;
+            bool fine;
+            float expected;
+        };
+        struct dragcase
+        {
+            const char* what;
+            float from;
+            std::vector<step> steps;
+        };
+        const dragcase cases[] = {
+            { "200 px up covers the range", 0.0f, { { 0, -100, false, 0.5f }, { 0, -200, false, 1.0f } } },
+            // The first pixel still counts as normal: fine mode starts at the first drag event.
+            { "fine: 2000 px", 0.0f, { { 0, -1, true, 0.005f }, { 0, -1001, true, 0.505f }, { 0, -2000, true, 1.0f } } },
+            { "right raises, down and left lower", 0.5f, { { 50, 0, false, 0.75f }, { 0, 50, false, 0.25f }, { -20, 0, false, 0.4f } } },
+            { "up-left diagonal changes nothing", 0.5f, { { -50, -50, false, 0.5f } } },
+            { "fine mode switched in mid-drag keeps the value continuous",
+              0.2f,
+              { { 0, -100, false, 0.7f }, { 0, -100, true, 0.7f }, { 0, -200, true, 0.75f }, { 0, -200, false, 0.75f }, { 0, -300, false, 1.0f } } },
+            { "overshoot: back down leaves 1 after 20 px", 0.5f,
+              { { 0, -140, false, 1.0f }, { 0, -120, false, 1.0f }, { 0, -119, false, 0.995f }, { 0, -100, false, 0.9f } } },
+            { "less than 0.1 overshoot leaves 1 at once", 0.5f, { { 0, -110, false, 1.0f }, { 0, -99, false, 0.995f } } },
+            { "overshoot below 0", 0.5f, { { 0, 150, false, 0.0f }, { 0, 130, false, 0.0f }, { 0, 120, false, 0.05f } } },
+        };
+        for (const auto& c : cases)
+        {
+            editor->finemode = false;
+            harness::set (processor, "release", c.from);
+            press (3);
+            for (const auto& s : c.steps)
+            {
+                drag (s.dx, s.dy, s.fine ? leftshift : left);
+                EXPECT_NEAR (harness::get (processor, "release"), s.expected, 1e-5) << c.what << " at " << s.dx << "," << s.dy;
+            }
+            release();
+        }
+        // Alt is a fine modifier too.
+        editor->finemode = false;
+        harness::set (processor, "wet", 0.0f);
+        press (7);
+        drag (0, -1, leftalt);
+        drag (0, -101, leftalt);
+        EXPECT_NEAR (harness::get (processor, "wet"), 0.055f, 1e-6);
+        release();
+    }
+
+    TEST_F (pointer, DragNamesTheTransactionAndHoldsThePot)
+    {
+        gesturecounter gestures;
+        processor.parameters.getParameter ("freq")->addListener (&gestures);
+        struct namecase
+        {
+            float dy;
+            const char* name;
+        };
+        for (const auto& c : { namecase { -40, "Increased Frequency" }, namecase { 40, "Decreased Frequency" } })
+        {
+            press (0);
+            EXPECT_TRUE (processor.knobheld[0].load());
+            drag (0, c.dy);
+            release (0, c.dy);
+            EXPECT_EQ (processor.undomanager.getUndoDescription(), c.name);
+        }
+        EXPECT_EQ (gestures.begun, 2);
+        EXPECT_EQ (gestures.ended, 2);
+        processor.parameters.getParameter ("freq")->removeListener (&gestures);
+        EXPECT_FALSE (processor.knobheld[1].load());
+    }
+
+    TEST_F (pointer, ToggleDoubleClickAndWheel)
+    {
+        gesturecounter gestures;
+        processor.parameters.getParameter ("monitor")->addListener (&gestures);
+        press (5);
+        EXPECT_EQ (harness::get (processor, "monitor"), 1.0f);
+        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Turned Sidechain Monitoring on");
+        release();
+        EXPECT_EQ (harness::get (processor, "monitor"), 1.0f) << "the release does nothing further";
+        press (5);
+        EXPECT_EQ (harness::get (processor, "monitor"), 0.0f);
+        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Turned Sidechain Monitoring off");
+        editor->mouseDoubleClick (event (start, left, start, 2));
+        EXPECT_EQ (harness::get (processor, "monitor"), 0.0f) << "double click on the switch resets nothing";
+        EXPECT_EQ (gestures.begun + gestures.ended, 0) << "no gesture for the switch";
+        processor.parameters.getParameter ("monitor")->removeListener (&gestures);
+
+        harness::set (processor, "attack", 0.9f);
+        press (2);
+        release();
+        editor->mouseDoubleClick (event (start, left, start, 2));
+        EXPECT_FLOAT_EQ (harness::get (processor, "attack"), 0.17f);
+        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Reset Attack");
+
+        struct wheelcase
+        {
+            juce::Point<float> at;
+            juce::ModifierKeys mods;
+            float expected;
+        };
+        const wheelcase wheels[] = {
+            { { 285, 346 }, {}, 0.3f },                                             // Wet: 0.2 + 0.5 x 0.2
+            { { 285, 346 }, juce::ModifierKeys::shiftModifier, 0.2f + 0.015f },     // fine
+            { { 285, 146 }, {}, 0.2f },                                             // the switch: nothing
+            { { 160, 180 }, {}, 0.2f },                                             // title panel: nothing
+            { { 160, 100 }, {}, 0.2f },                                             // empty space: nothing
+        };
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = 0.5f;
+        for (const auto& w : wheels)
+        {
+            harness::set (processor, "wet", 0.2f);
+            editor->mouseMove (event (w.at, {}));
+            editor->mouseWheelMove (event (w.at, w.mods), wheel);
+            EXPECT_NEAR (harness::get (processor, "wet"), w.expected, 1e-6) << w.at.toString();
+        }
+    }
+
+    TEST_F (pointer, GateBeforeTheFirstFrameAndEmblemTracking)
+    {
+        {
+            // An editor that has not drawn yet ignores the pointer.
+            OkavelAudioProcessor other;
+            capturingeditor undrawn (other);
+            ASSERT_LT (undrawn.dpi.load(), 0.0f);
+            undrawn.mouseMove (event ({ 37, 46 }, {}));
+            EXPECT_EQ (undrawn.hover, -1);
+            undrawn.hover = 1;
+            undrawn.mouseDown (event ({ 37, 146 }, left, { 37, 146 }));
+            EXPECT_EQ (undrawn.held, 0) << "presses are ignored";
+            EXPECT_FALSE (other.knobheld[1].load());
+        }
+
+        // A press on the emblem keeps the title panel lit while the pointer wanders off.
+        start = { 150, 220 };
+        editor->mouseMove (event (start, {}));
+        EXPECT_EQ (editor->hover, -3);
+        editor->mouseDown (event (start, left, start));
+        editor->mouseDrag (event ({ 37, 46 }, left, start));
+        EXPECT_EQ (editor->hover, -2);
+        editor->mouseDrag (event ({ 150, 200 }, left, start));
+        EXPECT_EQ (editor->hover, -3);
+        editor->mouseUp (event ({ 160, 100 }, left, start));
+        EXPECT_EQ (editor->hover, -1);
+        editor->mouseExit (event ({ 400, 100 }, {}));
+        EXPECT_EQ (editor->hover, -1);
+    }
+
+    // The menu's items as (text, id, enabled, ticked), sub-menu items indented by "> ".
+    juce::StringArray describe (const juce::PopupMenu& menu, const juce::String& indent = {})
+    {
+        juce::StringArray lines;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.isSeparator)
+            {
+                lines.add (indent + "---");
+                continue;
+            }
+            lines.add (indent + item.text + "|" + juce::String (item.itemID) + (item.isEnabled ? "" : "|disabled") + (item.isTicked ? "|ticked" : ""));
+            if (item.subMenu != nullptr)
+                lines.addArray (describe (*item.subMenu, indent + "> "));
+        }
+        return lines;
+    }
+
+    TEST_F (pointer, MenuStructure)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (editor->scalesmutex);
+            editor->ui_scales = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+            editor->ui_scale_index = 2;
+        }
+        juce::SystemClipboard::copyTextToClipboard ("just some prose");
+        const juce::StringArray plain { "'Copy preset|1", "'Paste preset|2|disabled", "---", "'Scale|0",
+                                        "> 50%|21", "> 75%|22", "> 100%|23|ticked", "> 125%|24", "> 150%|25", "> 200%|26" };
+        EXPECT_EQ (describe (editor->buildmenu (-1)), plain);
+        EXPECT_EQ (describe (editor->buildmenu (-2)), plain);
+
+        auto withhelp = [&] (int target) {
+            auto lines = describe (editor->buildmenu (target));
+            EXPECT_EQ (lines.size(), plain.size() + 2);
+            EXPECT_EQ (lines[lines.size() - 2], "---");
+            return lines[lines.size() - 1];
+        };
+        EXPECT_EQ (withhelp (0).replace ("\n", " "), "'Frequency of the sub-oscillator|-1|disabled");
+        const auto monitorhelp = withhelp (5);
+        EXPECT_EQ (monitorhelp.replace ("\n", " "), "'Listen to side-chain signal controlling the envelope follower|-1|disabled");
+        EXPECT_TRUE (monitorhelp.contains ("\n")) << "wrapped over several lines";
+        EXPECT_EQ (withhelp (-3).replace ("\n", " "), "'Trust the process!|-1|disabled");
+
+        // Paste is offered for preset text only.
+        juce::SystemClipboard::copyTextToClipboard (processor.get_preset (0, ','));
+        EXPECT_TRUE (describe (editor->buildmenu (-1))[1] == "'Paste preset|2");
+        juce::SystemClipboard::copyTextToClipboard ({});
+        EXPECT_TRUE (describe (editor->buildmenu (-1))[1] == "'Paste preset|2|disabled");
+    }
+
+    TEST_F (pointer, MenuChoices)
+    {
+        // Copy, change, paste: the program comes back as the preset text reads.
+        harness::set (processor, "wet", 0.58f);
+        editor->menuchosen (1);
+        const auto copied = juce::SystemClipboard::getTextFromClipboard();
+        EXPECT_EQ (copied, processor.get_preset (processor.currentprogram.load(), ','));
+        harness::set (processor, "wet", 0.9f);
+        editor->menuchosen (2);
+        EXPECT_FLOAT_EQ (harness::get (processor, "wet"), 0.58f);
+        // Invalid text leaves the program as it was, silently.
+        juce::SystemClipboard::copyTextToClipboard ("not a preset");
+        editor->menuchosen (2);
+        EXPECT_FLOAT_EQ (harness::get (processor, "wet"), 0.58f);
+        EXPECT_EQ (processor.get_debug_text(), juce::String());
+
+        // Scale: stored, selected, resized at the next tick; an index past a rebuilt list is dropped.
+        {
+            const std::lock_guard<std::mutex> lock (editor->scalesmutex);
+            editor->ui_scales = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
+            editor->ui_scale_index = 2;
+        }
+        editor->menuchosen (25);
+        EXPECT_EQ (processor.ui_scale, 1.5);
+        EXPECT_EQ (editor->ui_scale_index, 4u);
+        ASSERT_TRUE (waitfor ([this] { return editor->getWidth() == 483; }));
+        editor->menuchosen (21 + 40);
+        EXPECT_EQ (editor->ui_scale_index, 4u);
+        EXPECT_EQ (processor.ui_scale, 1.5);
+        editor->menuchosen (0);
+        editor->menuchosen (-1);
+        EXPECT_EQ (processor.ui_scale, 1.5);
+    }
+
+    // Real input through the X server: xdotool moves and presses the system pointer.
+    TEST_F (pointer, RealPointerDragAndRightClick)
+    {
+        using guisupport::run;
+        harness::set (processor, "freq", 0.3f);
+        ASSERT_TRUE (waitfor ([this] { return editor->isShowing() && editor->getScreenPosition().x > 0; }));
+        guisupport::waitfor ([] { return false; }, 300);
+        const auto origin = editor->getScreenPosition();
+        const auto at = origin + juce::Point<int> (37, 46);
+        const auto x = juce::String (at.x), y = juce::String (at.y);
+
+        run ({ "xdotool", "mousemove", "--sync", x, y });
+        ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000)) << "the pointer never reached Frequency";
+        run ({ "xdotool", "mousedown", "1" });
+        ASSERT_TRUE (waitfor ([this] { return processor.knobheld[0].load(); }, 5000));
+        for (int k = 1; k <= 10; ++k)
+            run ({ "xdotool", "mousemove", x, juce::String (at.y - 5 * k) });
+        guisupport::waitfor ([] { return false; }, 300);
+        run ({ "xdotool", "mouseup", "1" });
+        guisupport::waitfor ([] { return false; }, 300);
+        EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 50 * 0.005f, 1e-5) << "50 px up moves a quarter of the range";
+        const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
+        EXPECT_TRUE (location.contains ("X=" + x + "\n") && location.contains ("Y=" + y + "\n")) << location;
+        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Increased Frequency");
+
+        // A right click opens the menu: a new window on the desktop.
+        const int before = juce::Desktop::getInstance().getNumComponents();
+        run ({ "xdotool", "click", "3" });
+        EXPECT_TRUE (waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }, 5000)) << "no menu";
+        EXPECT_EQ (editor->hover, 0);
+        juce::PopupMenu::dismissAllActiveMenus();
+        waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() == before; }, 5000);
+    }
+
+    // Closing the window while its menu is open: the choice must not reach the gone editor.
+    TEST_F (pointer, MenuOutlivesTheEditor)
+    {
+        editor->mouseDown (event ({ 37, 46 }, right, { 37, 46 }));
+        ASSERT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+        editor->mouseDown (event ({ 37, 46 }, right, { 37, 46 }));
+        editor.reset();
+        juce::PopupMenu::dismissAllActiveMenus();
+        guisupport::waitfor ([] { return false; }, 200);
+        SUCCEED();
+    }
+}
