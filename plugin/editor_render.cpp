@@ -4,6 +4,7 @@
 #include "editor.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "../framework/dovetail_shaders.h"
 #include "BinaryData.h"

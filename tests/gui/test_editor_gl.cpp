@@ -1,5 +1,7 @@
 // The editor in a real window (Xvfb, Mesa's OpenGL): its frames read back and checked at
 // known places, and its model following parameter changes and the processor's meter.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
