@@ -12,7 +12,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev mda-lv2
-  xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2
+  xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux
 )

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The LV2 bundle in jalv on a JACK server with the dummy driver, the audio checked:
+#  1. a saved state (Program 1 at 20 Hz, Program 4 at 100 Hz, Dry 0) loaded with jalv -l:
+#     the sub sounds at 20 Hz;
+#  2. the host's program preset 4: the sub glides to 100 Hz;
+#  3. jalv.gtk3 with the same state: a real pointer drag of 50 px up on Frequency (xdotool)
+#     raises it by a quarter of the range: 10^(0.699 x 0.25 + 1.301) = 29.9 Hz.
+# Usage: audio_in_jalv.sh JACKRIG RENDERER ARTEFACTS_DIR   (needs an X display for step 3)
+set -euo pipefail
+rig=$1
+render=$2
+artefacts=$3
+here=$(cd "$(dirname "$0")" && pwd)
+uri=https://okavel.audio/lv2/okavel
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    exec 3>&- 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait "${pids[@]}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$work/home
+mkdir -p "$HOME"
+export LV2_PATH="$artefacts/LV2"
+
+# The state, made by the plug-in's own code through the renderer.
+/usr/bin/python3 -c "import wave; w = wave.open('$work/silence.wav', 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 4800)); w.close()"
+"$render" "$work/silence.wav" "$work/out.wav" --program 4 --freq 100hz --dry 0 --save-state "$work/first" >/dev/null
+"$render" "$work/silence.wav" "$work/out.wav" --state "$work/first" --program 1 --freq 20hz --dry 0 --save-state "$work/blob" >/dev/null
+/usr/bin/python3 "$here/jalvsupport.py" state "$work/blob" "$work/state"
+
+server=okavel$$
+JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+pids+=("$!")
+export JACK_DEFAULT_SERVER=$server
+if ! timeout 20 jack_wait -w >/dev/null 2>&1; then
+    echo "jackd did not start"; cat "$work/jackd.log"; exit 1
+fi
+
+status=0
+# Records two seconds of the plug-in's output and compares the sub's frequency.
+expect_frequency() {
+    local what=$1 expected=$2 measured
+    "$rig" okavel 2 "$work/recording.raw"
+    measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
+    if /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $expected) <= 0.5 else 1)"; then
+        echo "$what: $measured Hz (expected $expected) ok"
+    else
+        echo "$what: $measured Hz, expected $expected FAILED"
+        status=1
+    fi
+}
+
+# jalv reads commands from its standard input and quits when it closes: a FIFO held open.
+mkfifo "$work/jalv.in"
+jalv -n okavel -l "$work/state" "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
+jalv=$!
+pids+=("$jalv")
+exec 3>"$work/jalv.in"
+expect_frequency "saved state" 20
+echo "preset $uri:preset4" >&3
+sleep 1.5
+expect_frequency "program preset 4" 100
+exec 3>&-
+wait "$jalv" 2>/dev/null || true
+
+jalv.gtk3 -n okavel -l "$work/state" "$uri" >"$work/jalv-gtk.log" 2>&1 &
+pids+=("$!")
+window=""
+for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name '^Okavel$' 2>/dev/null | tail -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+if [ -z "$window" ]; then
+    echo "jalv.gtk3 showed no editor"; cat "$work/jalv-gtk.log"; exit 1
+fi
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+x=$((X + 37))
+y=$((Y + 46))
+xdotool mousemove --sync "$x" "$y"
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+for step in $(seq 1 10); do
+    xdotool mousemove "$x" $((y - 5 * step))
+    sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+expect_frequency "after a 50 px drag on Frequency" 29.9
+exit $status
