@@ -162,6 +162,8 @@ namespace
             { "bad block", { in, o, "--block", "0" } },
             { "bad program", { in, o, "--program", "21" } },
             { "bad bits", { in, o, "--bits", "12" } },
+            { "phase of a whole cycle", { in, o, "--phase", "1" } },
+            { "phase that does not read", { in, o, "--phase", "half" } },
             { "no output", { in } },
             { "unwritable output", { in, "/nonexistent-folder/out.wav" } },
             { "unwritable plot", { in, folder.getChildFile ("x.wav").getFullPathName(), "--plot", "/nonexistent-folder/p.png" } },

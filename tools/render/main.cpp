@@ -147,6 +147,9 @@ int main (int argc, char* argv[])
         param->setValueNotifyingHost (param->getValueForText (options.parametertexts[id]));
     }
 
+    if (options.phase >= 0.0)
+        processor.phase = options.phase;
+
     const bool showprogress = ! options.quiet && isatty (STDERR_FILENO) && length > rate * 5.0;
     rendertrace trace;
     const auto stats = renderbuffer (processor, audio, rate, options.blocksize, options.plotfile.isNotEmpty() ? &trace : nullptr,

@@ -34,6 +34,8 @@ juce::String usage()
            "  --state FILE       load a saved-state blob first\n"
            "  --save-state FILE  write the state after rendering\n"
            "  --block N          block size (default 512)\n"
+           "  --phase P          start the sub-oscillator at phase P (0 <= P < 1 cycles), to line up\n"
+           "                     with a bounce from a host whose instance has been running\n"
            "  --bits 16|24|32    output sample format (default 32-bit float)\n"
            "  --plot FILE.png    draw waveforms, envelope and low-frequency spectrum\n"
            "  --quiet            no progress bar and no summary\n"
@@ -84,6 +86,16 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
                 return false;
             }
             o.bits = value.getIntValue();
+        }
+        else if (name == "phase")
+        {
+            const double p = value.getDoubleValue();
+            if (! value.containsOnly ("0123456789.eE-+") || value.isEmpty() || ! (p >= 0.0 && p < 1.0))
+            {
+                error = "option --phase takes a number from 0 up to (not including) 1, not \"" + value + "\"";
+                return false;
+            }
+            o.phase = p;
         }
         else if (name == "state") o.statefile = value;
         else if (name == "save-state") o.savestatefile = value;

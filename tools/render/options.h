@@ -10,6 +10,7 @@ struct renderoptions
     int blocksize = 512;
     int bits = 32;
     int program = 0; // 1-based; 0: leave the program alone
+    double phase = -1.0; // sub-oscillator start phase in cycles; negative: as a new instance starts
     juce::String statefile, savestatefile, plotfile;
     bool listparams = false, quiet = false, help = false;
     juce::StringPairArray parametertexts; // parameter ID -> typed text
