@@ -32,6 +32,9 @@ quietly ardour7-lua "$here/create.lua"
 /usr/bin/python3 -c "import wave; w = wave.open('$work/silence.wav', 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 4800)); w.close()"
 quietly "$render" "$work/silence.wav" "$work/scratch.wav" --program 3 --freq 30hz --threshold -30db --attack 120ms \
     --release 600 --lowpass 2k --dry 0.8 --wet 0.5 --save-state "$work/LV2.state"
+# Two programs renamed, one with non-ASCII letters: names must survive the trip too.
+$support rename "$work/LV2.state" "Program 3" "Kick sub"
+$support rename "$work/LV2.state" "Program 7" "Bass — über"
 $support inject "$work/LV2.state" "$SESSION_DIR"
 # The VST3's state, as Ardour saved it.
 $support vst3state "$SESSION_DIR/okavel.ardour" "$work/VST3.state"

@@ -3,6 +3,7 @@
 
   ardoursupport.py inject BLOB SESSION_DIR        puts a saved-state blob into every stored
                                                   LV2 state of Okavel in the session
+  ardoursupport.py rename BLOB OLD NEW            renames a program in a saved-state blob
   ardoursupport.py lv2state SESSION_DIR OUT       the LV2 state blob Ardour stored last
   ardoursupport.py vst3state SNAPSHOT.ardour OUT  the VST3 state blob held in a snapshot
   ardoursupport.py input SESSION_DIR TRACK OUT    the track's recording as one stereo file
@@ -31,6 +32,16 @@ def juce_unbase64(text):
     for i, c in enumerate(chars):
         bits |= TABLE.index(c) << (6 * i)
     return (bits & ((1 << (8 * int(size))) - 1)).to_bytes(int(size), "little")
+
+
+def rename(blob_path, old, new):
+    with open(blob_path, "rb") as f:
+        data = f.read()
+    old_line, new_line = b"\n" + old.encode() + b"\n", b"\n" + new.encode() + b"\n"
+    if data.count(old_line) != 1:
+        sys.exit(f"no program named {old!r} in {blob_path}")
+    with open(blob_path, "wb") as f:
+        f.write(data.replace(old_line, new_line))
 
 
 def state_files(session):
@@ -162,6 +173,8 @@ def main():
     command = sys.argv[1]
     if command == "inject":
         inject(sys.argv[2], sys.argv[3])
+    elif command == "rename":
+        rename(sys.argv[2], sys.argv[3], sys.argv[4])
     elif command == "lv2state":
         lv2state(sys.argv[2], sys.argv[3])
     elif command == "vst3state":
