@@ -184,8 +184,8 @@ namespace
 
     TEST_P (Validator, EditorOpensAndClosesWhileProcessing)
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "no display";
+        // The test command gives every host test a display (its own Xvfb when none is set).
+        ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no display";
         auto p = loadbundle (GetParam());
         ASSERT_NE (p, nullptr);
         std::atomic<bool> running { true };
