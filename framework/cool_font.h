@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <juce_opengl/juce_opengl.h>
 
 // Monospace bitmap-font text for OpenGL frames: one quad per character from a code-page-437
@@ -16,10 +18,11 @@ struct cool_font
     int count_lines (const juce::String& text) const;
 
     juce::OpenGLContext* context = nullptr;
-    int width = 100;
-    int height = 100;
-    float banner_offset = 0.0f;
-    float dpi = 0.0f;
+    // Set on the message thread when the window resizes, read by the render thread.
+    std::atomic<int> width { 100 };
+    std::atomic<int> height { 100 };
+    std::atomic<float> banner_offset { 0.0f };
+    std::atomic<float> dpi { 0.0f };
     juce::OpenGLTexture texture;
     juce::Image atlas;
     bool smooth = false;
@@ -50,8 +53,10 @@ private:
 template <typename Visitor>
 void cool_font::layout (const juce::String& text, Visitor&& visit) const
 {
-    const float cw = (float) glyph_width * text_scale / (float) width;
-    const float ch = (float) glyph_height * text_scale / (float) height;
+    // One consistent reading of the sizes for the whole text.
+    const float w = (float) width.load(), h = (float) height.load(), banner = banner_offset.load();
+    const float cw = (float) glyph_width * text_scale / w;
+    const float ch = (float) glyph_height * text_scale / h;
     const int lines = count_lines (text);
 
     int line = 0, column = 0;
@@ -69,7 +74,7 @@ void cool_font::layout (const juce::String& text, Visitor&& visit) const
         const float g = (float) (line - lines);
         cell c;
         c.pos[0] = (float) column * cw + 0.01f;
-        c.pos[1] = text_scale * (float) line_height * g / (float) height + 0.99f * (1.0f - banner_offset) + (over_banner ? banner_offset : 0.0f);
+        c.pos[1] = text_scale * (float) line_height * g / h + 0.99f * (1.0f - banner) + (over_banner ? banner : 0.0f);
         c.pos[2] = cw;
         c.pos[3] = ch;
         c.texpos[0] = (float) (v % 16) / 16.0f + 0.00001f;

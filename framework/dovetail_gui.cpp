@@ -293,7 +293,7 @@ void dovetail_gui::update()
                 f->width = component->getWidth();
                 f->height = component->getHeight();
             }
-            f->banner_offset = banner_offset;
+            f->banner_offset = banner_offset.load();
         }
         if (look_n_feel != nullptr)
             look_n_feel->scale = s;
