@@ -12,32 +12,16 @@ render=$2
 artefacts=$3
 here=$(cd "$(dirname "$0")" && pwd)
 uri=https://okavel.audio/lv2/okavel
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    exec 3>&- 2>/dev/null || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait "${pids[@]}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work/home
-mkdir -p "$HOME"
+source "$here/hostsupport.sh"
 export LV2_PATH="$artefacts/LV2"
 
 # The state, made by the plug-in's own code through the renderer.
-/usr/bin/python3 -c "import wave; w = wave.open('$work/silence.wav', 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 4800)); w.close()"
+write_silence "$work/silence.wav"
 "$render" "$work/silence.wav" "$work/out.wav" --program 4 --freq 100hz --dry 0 --save-state "$work/first" >/dev/null
 "$render" "$work/silence.wav" "$work/out.wav" --state "$work/first" --program 1 --freq 20hz --dry 0 --save-state "$work/blob" >/dev/null
 /usr/bin/python3 "$here/jalvsupport.py" state "$work/blob" "$work/state"
 
-server=okavel$$
-JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=("$!")
-export JACK_DEFAULT_SERVER=$server
-if ! timeout 20 jack_wait -w >/dev/null 2>&1; then
-    echo "jackd did not start"; cat "$work/jackd.log"; exit 1
-fi
+start_jack
 
 status=0
 # Records two seconds of the plug-in's output and compares the sub's frequency.
@@ -55,6 +39,7 @@ expect_frequency() {
 
 # jalv reads commands from its standard input and quits when it closes: a FIFO held open.
 mkfifo "$work/jalv.in"
+# (Opened by the child: the shell itself would block opening a FIFO nobody writes to yet.)
 jalv -n okavel -l "$work/state" "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 jalv=$!
 pids+=("$jalv")
@@ -66,15 +51,8 @@ expect_frequency "program preset 4" 100
 exec 3>&-
 wait "$jalv" 2>/dev/null || true
 
-jalv.gtk3 -n okavel -l "$work/state" "$uri" >"$work/jalv-gtk.log" 2>&1 &
-pids+=("$!")
-window=""
-for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name '^Okavel$' 2>/dev/null | tail -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-if [ -z "$window" ]; then
+background jalv.gtk3 -n okavel -l "$work/state" "$uri" >"$work/jalv-gtk.log" 2>&1
+if ! window=$(wait_for_window); then
     echo "jalv.gtk3 showed no editor"; cat "$work/jalv-gtk.log"; exit 1
 fi
 sleep 2

@@ -9,16 +9,7 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    exec 3>&- 2>/dev/null || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait "${pids[@]}" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work/home
+source "$here/hostsupport.sh"
 mkdir -p "$HOME/.config/Okavel"
 
 # Stores the interface scale the editor opens at, as the plug-in's settings file holds it.
@@ -29,13 +20,8 @@ store_scale() {
 
 # Waits for a visible window called Okavel, lets it draw, captures and checks it.
 capture() {
-    local name=$1 scale=$2 window=""
-    for _ in $(seq 1 300); do
-        window=$(xdotool search --onlyvisible --name '^Okavel$' 2>/dev/null | tail -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    if [ -z "$window" ]; then
+    local name=$1 scale=$2 window
+    if ! window=$(wait_for_window); then
         echo "$name: no editor window appeared"
         return 1
     fi
@@ -47,24 +33,18 @@ capture() {
 status=0
 for scale in 1 1.5 2; do
     store_scale "$scale"
-    "$artefacts/Standalone/Okavel" >"$work/standalone.log" 2>&1 &
+    background "$artefacts/Standalone/Okavel" >"$work/standalone.log" 2>&1
     app=$!
-    pids+=("$app")
     capture "standalone-$scale" "$scale" || status=1
     kill "$app" 2>/dev/null || true
     wait "$app" 2>/dev/null || true
 done
 
 store_scale 1
-server=okavel$$
-JACK_NO_AUDIO_RESERVATION=1 jackd -n "$server" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=("$!")
-export JACK_DEFAULT_SERVER=$server
-if ! timeout 20 jack_wait -w >/dev/null 2>&1; then
-    echo "jackd did not start"; cat "$work/jackd.log"; exit 1
-fi
+start_jack
 # jalv quits when its standard input closes: a FIFO held open keeps it running.
 mkfifo "$work/jalv.in"
+# (Opened by the child: the shell itself would block opening a FIFO nobody writes to yet.)
 LV2_PATH="$artefacts/LV2" jalv.gtk3 -n okavel https://okavel.audio/lv2/okavel <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 pids+=("$!")
 exec 3>"$work/jalv.in"

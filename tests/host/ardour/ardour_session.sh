@@ -11,10 +11,8 @@ render=$1
 artefacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
 support="/usr/bin/python3 $here/ardoursupport.py"
-work=${KEEP_WORK:-$(mktemp -d)}
-trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-export HOME=$work/home
-mkdir -p "$HOME" "$work/vst3" "$work/lv2"
+source "$here/../hostsupport.sh"
+mkdir -p "$work/vst3" "$work/lv2"
 # Copies, so Ardour sees exactly these two bundles.
 cp -r "$artefacts/VST3/Okavel.vst3" "$work/vst3/"
 cp -r "$artefacts/LV2/Okavel.lv2" "$work/lv2/"
@@ -29,7 +27,7 @@ quietly() { "$@" >"$work/last.log" 2>&1 || { cat "$work/last.log"; return 1; }; 
 quietly ardour7-lua "$here/create.lua"
 
 # The LV2's state: made by the plug-in's own code, put where Ardour keeps the instance's state.
-/usr/bin/python3 -c "import wave; w = wave.open('$work/silence.wav', 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 4800)); w.close()"
+write_silence "$work/silence.wav"
 quietly "$render" "$work/silence.wav" "$work/scratch.wav" --program 3 --freq 30hz --threshold -30db --attack 120ms \
     --release 600 --lowpass 2k --dry 0.8 --wet 0.5 --save-state "$work/LV2.state"
 # Two programs renamed, one with non-ASCII letters: names must survive the trip too.
