@@ -81,13 +81,13 @@ size_t dovetail_gui::nearest_scale (const std::vector<float>& scales, double sto
     return index;
 }
 
-float dovetail_gui::selected_scale()
+float dovetail_gui::selected_scale() const
 {
     const std::lock_guard<std::mutex> lock (scalesmutex);
     return ui_scales.empty() ? 1.0f : ui_scales[(size_t) std::min<juce::uint64> (ui_scale_index, ui_scales.size() - 1)];
 }
 
-std::vector<float> dovetail_gui::get_ui_scales (size_t* selected)
+std::vector<float> dovetail_gui::get_ui_scales (size_t* selected) const
 {
     const std::lock_guard<std::mutex> lock (scalesmutex);
     if (selected != nullptr)

@@ -50,9 +50,9 @@ public:
     static size_t nearest_scale (const std::vector<float>& scales, double stored);
 
     // The selected interface scale, safe on the message and render threads alike.
-    float selected_scale();
+    float selected_scale() const;
     // The scale list, and the selected index when asked for, read together.
-    std::vector<float> get_ui_scales (size_t* selected = nullptr);
+    std::vector<float> get_ui_scales (size_t* selected = nullptr) const;
     void select_ui_scale (size_t index);
 
     int width = 256;
@@ -90,7 +90,7 @@ public:
 
     // Guards ui_scales and ui_scale_index: the render thread rebuilds the list while the
     // message thread reads it (never taken on the audio thread).
-    std::mutex scalesmutex;
+    mutable std::mutex scalesmutex;
 
 private:
     void size_window (float s);

@@ -27,7 +27,7 @@ int OkavelAudioProcessorEditor::hittest (float px, float py) const
 
 int OkavelAudioProcessorEditor::hittest (const juce::MouseEvent& event) const
 {
-    const float s = const_cast<OkavelAudioProcessorEditor*> (this)->selected_scale();
+    const float s = selected_scale();
     return hittest ((float) event.getPosition().x / s, (float) event.getPosition().y / s);
 }
 
