@@ -129,11 +129,7 @@ void OkavelAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
     }
 
     if (held == -3)
-    {
-        const float s = selected_scale();
-        const float px = (float) event.getPosition().x / s, py = (float) event.getPosition().y / s;
-        hover = dpi >= 0.0f && hittest (px, py) == -3 ? -3 : -2;
-    }
+        hover = dpi >= 0.0f && hittest (event) == -3 ? -3 : -2;
 }
 
 void OkavelAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)

@@ -302,7 +302,7 @@ void OkavelAudioProcessorEditor::drawlabels()
         for (int i = 0; i < n; ++i)
         {
             const char* found = std::strchr (labelchars, text[i]);
-            const int letter = found != nullptr && text[i] != 0 ? (int) (found - labelchars) : 21;
+            const int letter = found != nullptr ? (int) (found - labelchars) : 21;
             labelshader->setUniform ("letter", (float) letter);
             labelshader->setUniform ("pos", ((float) knob.x + 8.0f * (float) i - 4.0f * (float) n) / w, 1.0f - ((float) knob.y + 8.0f) / h);
             dovetail_draw_quad (*labelshader);

@@ -34,9 +34,6 @@ namespace
         void drag (float dx, float dy, juce::ModifierKeys mods = left) { editor->mouseDrag (event (start + juce::Point<float> (dx, dy), mods, start)); }
         void release (float dx = 0, float dy = 0) { editor->mouseUp (event (start + juce::Point<float> (dx, dy), left, start)); }
 
-        // Lets the parameter tree's timer record pending changes in the undo history.
-        void letundorecord() { guisupport::waitfor ([] { return false; }, 250); }
-
         juce::Point<float> start;
     };
 
