@@ -39,6 +39,23 @@ namespace
 
     juce::StringArray values (juce::AudioPluginInstance& p);
 
+    // JUCE 7's LV2 host view (an XEmbedComponent) queues a message holding a raw pointer to
+    // itself whenever its embedded window is configured, which every window's first paint
+    // does; deleting the view with one still queued crashes the host on the next message
+    // loop. So the windows paint now, their configure events are read, and the editor is
+    // deleted by a message queued behind whatever they posted.
+    void closewhensettled (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    {
+        auto& mm = *juce::MessageManager::getInstance();
+        for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            juce::ComponentPeer::getPeer (i)->performAnyPendingRepaintsNow();
+        mm.runDispatchLoopUntil (20);
+        bool closed = false;
+        juce::MessageManager::callAsync ([&] { editor.reset(); closed = true; });
+        while (! closed)
+            mm.runDispatchLoopUntil (1);
+    }
+
     void processone (juce::AudioPluginInstance& p, int block = 512)
     {
         juce::AudioBuffer<float> buffer (2, block);
@@ -206,7 +223,7 @@ namespace
             editor->addToDesktop (0);
             editor->setVisible (true);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-            editor.reset();
+            closewhensettled (editor);
         }
         running = false;
         audio.join();
