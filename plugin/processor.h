@@ -95,12 +95,16 @@ private:
 
     struct steadyrun
     {
-        float m = 0.0f, countlimit = 0.0f;
+        float m = 0.0f;
         double wet = 0.0, dry = 0.0, keep = 1.0, increment = 0.0;
         bool lowpassed = true;
     };
-    template <int fixedchannels>
-    void rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum, int& count);
+    // The monitor switch settles at off or on; anything else is a mix kept general.
+    enum class monitormode { off, on, mixed };
+    template <bool counting>
+    void rendersteadycounting (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum);
+    template <int fixedchannels, monitormode mode, bool counting>
+    void rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum);
     void setfiltercutoff (float v);
     void applystatevalues (float monitorvalue);
     juce::String readstate (const juce::String& text, float& monitorvalue);

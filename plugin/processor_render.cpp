@@ -1,6 +1,8 @@
 #include "processor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -109,6 +111,8 @@ void OkavelAudioProcessor::rendersample (float* const* channels, int n, int i, f
 // cosine of the phase at the start of the run, one complex multiply per sample, which
 // stays within about 1e-12 of evaluating the sine afresh over any block. The filter,
 // follower and phase are worked on as locals so their recurrences stay in registers.
+// Everything constant over the run (channel count, monitor state, whether the meter still
+// counts) is decided here once, so the per-sample loop carries no test of its own.
 void OkavelAudioProcessor::rendersteady (float* const* channels, int n, int start, int end, float& sum, int& count, float countlimit, bool lowpassed)
 {
     // With no steps left a smoother's next value is its target, for every sample of the run.
@@ -124,18 +128,41 @@ void OkavelAudioProcessor::rendersteady (float* const* channels, int n, int star
     run.keep = (double) (1.0f - run.m);
     run.increment = curves::frequencyhz (state.values[potfreq]) / (double) samplerate;
     run.lowpassed = lowpassed;
-    run.countlimit = countlimit;
 
-    if (n == 2)
-        rendersteadyfor<2> (channels, 2, start, end, run, sum, count);
-    else if (n == 1)
-        rendersteadyfor<1> (channels, 1, start, end, run, sum, count);
-    else
-        rendersteadyfor<0> (channels, n, start, end, run, sum, count);
+    // The meter counts while (float) count < countlimit; counts stay far below 2^24, where
+    // the conversion is exact, so that is the next `room` samples.
+    int counted = 0;
+    if ((float) count < countlimit)
+        counted = (int) std::min (std::ceil ((double) countlimit) - (double) count, (double) (end - start));
+    if (counted > 0)
+        rendersteadycounting<true> (channels, n, start, start + counted, run, sum);
+    if (start + counted < end)
+        rendersteadycounting<false> (channels, n, start + counted, end, run, sum);
+    count += counted;
 }
 
-template <int fixedchannels>
-void OkavelAudioProcessor::rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum, int& count)
+template <bool counting>
+void OkavelAudioProcessor::rendersteadycounting (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum)
+{
+    auto forchannels = [&] (auto mode) {
+        constexpr monitormode m = decltype (mode)::value;
+        if (n == 2)
+            rendersteadyfor<2, m, counting> (channels, 2, start, end, run, sum);
+        else if (n == 1)
+            rendersteadyfor<1, m, counting> (channels, 1, start, end, run, sum);
+        else
+            rendersteadyfor<0, m, counting> (channels, n, start, end, run, sum);
+    };
+    if (run.m == 0.0f)
+        forchannels (std::integral_constant<monitormode, monitormode::off>());
+    else if (run.m == 1.0f)
+        forchannels (std::integral_constant<monitormode, monitormode::on>());
+    else
+        forchannels (std::integral_constant<monitormode, monitormode::mixed>());
+}
+
+template <int fixedchannels, OkavelAudioProcessor::monitormode mode, bool counting>
+void OkavelAudioProcessor::rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum)
 {
     const int channels_n = fixedchannels > 0 ? fixedchannels : n;
     const double stepsin = std::sin (twopi * run.increment), stepcos = std::cos (twopi * run.increment);
@@ -144,28 +171,37 @@ void OkavelAudioProcessor::rendersteadyfor (float* const* channels, int n, int s
     sidechainfilter localfilter = filter;
     EnvelopeFollower localfollower = follower;
     float localsum = sum;
-    int localcount = count;
-    const bool audible = run.m < 1.0f, monitoring = run.m > 0.0f;
-    const double mixed = (double) run.m;
+    const double wet = run.wet, dry = run.dry, keep = run.keep, increment = run.increment, mixed = (double) run.m;
+    const bool lowpassed = run.lowpassed;
+    // Off and on are exact cases of the general mix: with m = 0 the output is scaled by
+    // exactly 1 and nothing is added; with m = 1 the dry and sub part is exactly 0.
+    const bool audible = mode == monitormode::off || (mode == monitormode::mixed && run.m < 1.0f);
+    const bool monitoring = mode == monitormode::on || (mode == monitormode::mixed && run.m > 0.0f);
 
     for (int i = start; i < end; ++i)
     {
-        const double amplitude = atmostone (run.wet * localfollower.envelope * 20.0);
-        const bool counting = (float) localcount < run.countlimit;
-        if (counting)
+        const double amplitude = atmostone (wet * localfollower.envelope * 20.0);
+        if constexpr (counting)
             localsum = (float) ((double) localsum + amplitude);
 
-        advance (localphase, run.increment);
-        const double rotatedsine = sine * stepcos + cosine * stepsin;
-        cosine = cosine * stepcos - sine * stepsin;
-        sine = rotatedsine;
-        const double osc = audible ? amplitude * sine : 0.0;
+        advance (localphase, increment);
+        double osc = 0.0;
+        if constexpr (mode != monitormode::on)
+        {
+            const double rotatedsine = sine * stepcos + cosine * stepsin;
+            cosine = cosine * stepcos - sine * stepsin;
+            sine = rotatedsine;
+            osc = amplitude * sine;
+        }
 
         double channelsum = 0.0;
         for (int c = 0; c < channels_n; ++c)
         {
             const float x = channels[c][i];
-            channels[c][i] = audible ? (float) (run.keep * (run.dry * (double) x + osc)) : 0.0f;
+            if constexpr (mode == monitormode::off)
+                channels[c][i] = (float) (dry * (double) x + osc);
+            else if constexpr (mode == monitormode::mixed)
+                channels[c][i] = audible ? (float) (keep * (dry * (double) x + osc)) : 0.0f;
             channelsum += (double) x;
         }
         const double mean = channels_n == 2 ? channelsum * 0.5 : channelsum / (double) channels_n;
@@ -177,20 +213,26 @@ void OkavelAudioProcessor::rendersteadyfor (float* const* channels, int n, int s
             localfilter.reset();
             filtered = 0.0f;
         }
-        const double detection = ! finite ? 0.0 : run.lowpassed ? (double) filtered : mean;
+        const double detection = ! finite ? 0.0 : lowpassed ? (double) filtered : mean;
 
-        if (monitoring)
+        if constexpr (mode == monitormode::on)
+        {
             for (int c = 0; c < channels_n; ++c)
-                channels[c][i] = (float) ((double) channels[c][i] + mixed * detection);
+                channels[c][i] = (float) (0.0 + detection);
+        }
+        else if constexpr (mode == monitormode::mixed)
+        {
+            if (monitoring)
+                for (int c = 0; c < channels_n; ++c)
+                    channels[c][i] = (float) ((double) channels[c][i] + mixed * detection);
+        }
 
         localfollower.process (detection);
-        if (counting)
-            ++localcount;
     }
+    juce::ignoreUnused (keep, mixed, audible, monitoring);
 
     phase = localphase;
     filter = localfilter;
     follower = localfollower;
     sum = localsum;
-    count = localcount;
 }

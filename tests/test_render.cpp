@@ -78,6 +78,8 @@ namespace
         EXPECT_LT (worst, 1e-6) << c.what;
         EXPECT_NEAR (p.phase, ref.phase, 1e-9) << c.what;
         EXPECT_NEAR (p.follower.envelope, ref.env, 1e-6) << c.what;
+        EXPECT_EQ (p.amplitude_count.load(), ref.metercount) << c.what;
+        EXPECT_NEAR (p.amplitude_sum.load(), ref.metersum, 1e-5 * ref.metersum) << c.what;
     }
 
     TEST (RenderLoop, MatchesTheReference)
@@ -94,6 +96,8 @@ namespace
               [] (int c, int i) { return (c ? -0.3f : 0.8f) * kick (i, 44100); } },
             { "22.05k keeps the filter stable", 22050, 64, 2, { { 0, "lowpass", 0.999f } },
               [] (int, int i) { return kick (i, 22050); } },
+            { "three channels, monitor on then off", 48000, 480, 3, { { 9600, "monitor", 1.0f }, { 24000, "monitor", 0.0f } },
+              [] (int c, int i) { return (float) (c + 1) * 0.3f * kick (i, 48000); } },
         };
         for (const auto& c : cases)
             compare (c, 44100);

@@ -40,6 +40,9 @@ struct referenceengine
 
     ramp freq, dry, wet, mon;
     double phase = 0, env = 0;
+    // The level meter: amplitudes summed over the first two seconds, until someone takes them.
+    float metersum = 0;
+    int metercount = 0;
     double attackcoef = 0, releasecoef = 0, threshold = 0, factor = 1;
     float g = 0, h = 0, r2 = 0, s1 = 0, s2 = 0;
 
@@ -105,6 +108,11 @@ struct referenceengine
         {
             const float f = freq.tick(), d = dry.tick(), w = wet.tick(), m = mon.tick();
             const double amp = std::fmin ((double) w * env * 20.0, 1.0);
+            if ((float) metercount < 2.0f * rate)
+            {
+                metersum = (float) ((double) metersum + amp);
+                ++metercount;
+            }
             phase = std::fmod (phase + curvefreq (f) / (double) rate, 1.0);
             const double osc = m < 1.0f ? amp * std::sin (2.0 * 3.14159265358979323846 * phase) : 0.0;
 
