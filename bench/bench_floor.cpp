@@ -1,27 +1,27 @@
-// The floor: the per-sample steps with nothing around them (no plug-in, no smoothers,
-// no meter hand-off, no hostile-input guards), in locals the compiler can keep in
-// registers. The engine's cost over this is what the plug-in adds.
-#include <cmath>
+// The floor (bench/floorloop.h) alone, and block by block against the engine.
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/floorloop.h"
 #include "tests/support/harness.h"
 
 namespace
 {
+    constexpr int blocksize = 512;
+    constexpr double rate = floorloop::rate;
+
+    void perframe (benchmark::State& state, double frames)
+    {
+        state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["realtime_factor"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
+    }
+
     void floor_stereo_48k (benchmark::State& state)
     {
-        constexpr int blocksize = 512;
-        constexpr double rate = 48000.0, twopi = 6.283185307179586;
         auto source = harness::kicks (2, 48000 * 10, (float) rate, 12000);
         std::vector<float> left ((size_t) blocksize), right ((size_t) blocksize);
-
-        const double increment = std::pow (10.0, 1.3010299956639813 + 0.6989700043360187 * 0.58) / rate;
-        const double stepsin = std::sin (twopi * increment), stepcos = std::cos (twopi * increment);
-        const float g = (float) std::tan (3.141592653589793 * 100.0 / rate), r2 = 1.4142135f, h = 1.0f / (1.0f + r2 * g + g * g);
-        const double attack = 0.998884, release = 0.999639, threshold = 0.00028316, dry = 1.0, wet = 0.18;
-        double phase = 0, sine = 0, cosine = 1, envelope = 0, sum = 0;
-        float s1 = 0, s2 = 0;
+        floorloop loop;
         size_t position = 0;
 
         for (auto _ : state)
@@ -29,43 +29,59 @@ namespace
             std::copy_n (source[0].data() + position, blocksize, left.data());
             std::copy_n (source[1].data() + position, blocksize, right.data());
             position = (position + blocksize) % (source[0].size() - blocksize);
-            for (int i = 0; i < blocksize; ++i)
-            {
-                const double a = wet * envelope * 20.0, amplitude = a < 1.0 ? a : 1.0;
-                sum += amplitude;
-                phase += increment;
-                if (phase >= 1.0)
-                    phase -= 1.0;
-                const double rotated = sine * stepcos + cosine * stepsin;
-                cosine = cosine * stepcos - sine * stepsin;
-                sine = rotated;
-                const double osc = amplitude * sine;
-                const float x0 = left[(size_t) i], x1 = right[(size_t) i];
-                left[(size_t) i] = (float) (dry * x0 + osc);
-                right[(size_t) i] = (float) (dry * x1 + osc);
-                const double mean = ((double) x0 + (double) x1) * 0.5;
-
-                const float yhp = h * ((float) mean - s1 * (g + r2) - s2);
-                const float ybp = yhp * g + s1;
-                s1 = yhp * g + ybp;
-                const float ylp = ybp * g + s2;
-                s2 = ybp * g + ylp;
-
-                const double detection = ylp, above = std::abs (detection) - threshold;
-                const double target = above > 0.0 ? above : 0.0;
-                envelope = (envelope - target) * (detection > envelope ? attack : release) + target;
-                if (envelope <= 0.00001)
-                    envelope = 0.0;
-                envelope = envelope < 1.0 ? envelope : 1.0;
-            }
+            loop.process (left.data(), right.data(), blocksize);
             benchmark::DoNotOptimize (left.data());
             benchmark::DoNotOptimize (right.data());
         }
-        benchmark::DoNotOptimize (sum);
-        const auto frames = (double) state.iterations() * blocksize;
-        state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["realtime_factor"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
+        benchmark::DoNotOptimize (loop.sum);
+        benchmark::DoNotOptimize (loop.phase);
+        perframe (state, (double) state.iterations() * blocksize);
+    }
+
+    // The engine and the floor block by block on the same input, so both see the same
+    // machine state: on a shared virtual machine the ratio of one run is far steadier
+    // than the ratio of two runs.
+    void engine_against_floor_48k (benchmark::State& state)
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        OkavelAudioProcessor p;
+        p.prepareToPlay (rate, blocksize);
+        auto source = harness::kicks (2, 48000 * 60, (float) rate, 12000);
+        juce::AudioBuffer<float> buffer (2, blocksize);
+        juce::MidiBuffer midi;
+        std::vector<float> left ((size_t) blocksize), right ((size_t) blocksize);
+        floorloop loop;
+        size_t position = 0;
+        double engineseconds = 0, floorseconds = 0;
+        using clock = std::chrono::steady_clock;
+
+        for (auto _ : state)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, source[(size_t) c].data() + position, blocksize);
+            std::copy_n (source[0].data() + position, blocksize, left.data());
+            std::copy_n (source[1].data() + position, blocksize, right.data());
+            position = (position + blocksize) % (source[0].size() - blocksize);
+
+            const auto t0 = clock::now();
+            p.processBlock (buffer, midi);
+            const auto t1 = clock::now();
+            loop.process (left.data(), right.data(), blocksize);
+            const auto t2 = clock::now();
+            engineseconds += std::chrono::duration<double> (t1 - t0).count();
+            floorseconds += std::chrono::duration<double> (t2 - t1).count();
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::DoNotOptimize (left.data());
+            benchmark::DoNotOptimize (right.data());
+        }
+        benchmark::DoNotOptimize (loop.sum);
+        benchmark::DoNotOptimize (loop.phase);
+        const double frames = (double) state.iterations() * blocksize;
+        state.counters["engine_ns_per_frame"] = engineseconds / frames * 1e9;
+        state.counters["floor_ns_per_frame"] = floorseconds / frames * 1e9;
+        state.counters["engine_over_floor"] = engineseconds / floorseconds;
     }
 }
 
 BENCHMARK (floor_stereo_48k)->MinTime (2.0);
+BENCHMARK (engine_against_floor_48k)->MinTime (3.0);

@@ -1,12 +1,14 @@
 // Okavel and mda SubSynth ("Key Osc." mode) through JUCE's LV2 host, on the same generated
 // kick loop, blocks interleaved so both see the same machine state. Prints ns per stereo
-// frame for each and the ratio.
+// frame for each and the ratio, and beside them the floor loop (bench/floorloop.h) on the
+// same blocks: the best ratio the per-sample work itself would allow.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "bench/floorloop.h"
 #include "tests/support/temporaryhome.h"
 
 namespace
@@ -65,25 +67,31 @@ int main()
     const auto source = kickloop (60);
     juce::AudioBuffer<float> buffer (2, blocksize);
     juce::MidiBuffer midi;
-    double seconds[2] = { 0, 0 };
+    double seconds[3] = { 0, 0, 0 };
     juce::AudioPluginInstance* plugins[2] = { okavel.get(), mda.get() };
+    floorloop floor;
 
     for (int pass = 0; pass < 3; ++pass)
         for (int start = 0; start + blocksize <= source.getNumSamples(); start += blocksize)
-            for (int k = 0; k < 2; ++k)
+            for (int k = 0; k < 3; ++k)
             {
                 for (int c = 0; c < 2; ++c)
                     buffer.copyFrom (c, 0, source, c, start, blocksize);
                 const auto t0 = std::chrono::steady_clock::now();
-                plugins[k]->processBlock (buffer, midi);
+                if (k < 2)
+                    plugins[k]->processBlock (buffer, midi);
+                else
+                    floor.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blocksize);
                 seconds[k] += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
             }
 
     const double frames = 3.0 * (double) (source.getNumSamples() / blocksize * blocksize);
-    const double okavelns = seconds[0] / frames * 1e9, mdans = seconds[1] / frames * 1e9;
+    const double okavelns = seconds[0] / frames * 1e9, mdans = seconds[1] / frames * 1e9, floorns = seconds[2] / frames * 1e9;
     std::printf ("LV2 host, 48 kHz stereo, %d-frame blocks, 3 x 60 s of kicks\n", blocksize);
     std::printf ("  Okavel             %6.2f ns per stereo frame\n", okavelns);
     std::printf ("  mda SubSynth (Key) %6.2f ns per stereo frame\n", mdans);
     std::printf ("  ratio mda/Okavel   %6.2f\n", mdans / okavelns);
+    std::printf ("  floor loop         %6.2f ns per stereo frame, in process (ratio mda/floor %.2f)\n", floorns, mdans / floorns);
+    std::printf ("  Okavel/floor       %6.2f\n", okavelns / floorns);
     return 0;
 }

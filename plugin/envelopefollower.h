@@ -35,17 +35,23 @@ public:
         releasecoefficient = coefficient (release, samplerate);
     }
 
-    void process (double x)
+    // Called once a sample from every render loop; a call per sample would cost more than
+    // the work, and in a large link-time-optimised plug-in the compiler will not always
+    // inline it unasked.
+    [[gnu::always_inline]] void process (double x)
     {
         // Plain comparisons rather than fmax/fmin: same results here, and no library call per sample.
         const double above = std::abs (x) - threshold;
         const double target = (above > 0.0 ? above : 0.0) * thresholdfactor;
         // The signed sample decides: on the negative half-wave the follower always releases.
-        const double c = x > envelope ? attackcoefficient : releasecoefficient;
-        envelope = (envelope - target) * c + target;
-        if (envelope <= 0.00001)
-            envelope = 0.0;
-        envelope = envelope < 1.0 ? envelope : 1.0;
+        // Both outcomes are computed and one is picked, so the comparison with the envelope
+        // runs beside the arithmetic instead of ahead of it on the sample-to-sample path.
+        const double fromtarget = envelope - target;
+        const double attacked = fromtarget * attackcoefficient + target;
+        const double released = fromtarget * releasecoefficient + target;
+        const double next = x > envelope ? attacked : released;
+        const double limited = next < 1.0 ? next : 1.0;
+        envelope = next <= 0.00001 ? 0.0 : limited;
     }
 
 private:

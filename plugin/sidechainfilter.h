@@ -25,7 +25,8 @@ public:
 
     void reset() { s1 = s2 = 0.0f; }
 
-    float processsample (float input)
+    // Inlined into the render loops for the same reason as EnvelopeFollower::process.
+    [[gnu::always_inline]] float processsample (float input)
     {
         const float yhp = h * (input - s1 * (g + r2) - s2);
         const float ybp = yhp * g + s1;
