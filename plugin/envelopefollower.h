@@ -44,8 +44,8 @@ public:
         const double above = std::abs (x) - threshold;
         const double target = (above > 0.0 ? above : 0.0) * thresholdfactor;
         // The signed sample decides: on the negative half-wave the follower always releases.
-        // Both outcomes are computed and one is picked, so the comparison with the envelope
-        // runs beside the arithmetic instead of ahead of it on the sample-to-sample path.
+        // Both outcomes come from the same difference and one is picked: the comparison with
+        // the envelope no longer has to finish before the arithmetic starts.
         const double fromtarget = envelope - target;
         const double attacked = fromtarget * attackcoefficient + target;
         const double released = fromtarget * releasecoefficient + target;

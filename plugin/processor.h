@@ -103,8 +103,8 @@ private:
     enum class monitormode { off, on, mixed };
     template <bool counting>
     void rendersteadycounting (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum);
-    // One function per loop: inlined into one large function the loops compete for
-    // registers and spill their constants.
+    // One function per loop: inlined together into one large function, the loops competed
+    // for registers and spilled their constants.
     template <int fixedchannels, monitormode mode, bool counting>
     [[gnu::noinline]] void rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum);
     void setfiltercutoff (float v);
