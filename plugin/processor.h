@@ -108,6 +108,11 @@ private:
     template <int fixedchannels, monitormode mode, bool counting>
     [[gnu::noinline]] void rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum);
     void setfiltercutoff (float v);
+    // Stops a running program glide where it is; the pots keep their present values.
+    void endglide();
+    // Ends a running program glide at its goal: every pot not held goes to the current
+    // program's value, as the glide's last step does.
+    void landglide();
     void applystatevalues (float monitorvalue);
     juce::String readstate (const juce::String& text, float& monitorvalue);
 

@@ -20,8 +20,24 @@ void OkavelAudioProcessor::setCurrentProgram (int index)
     currentprogram.store (index);
 
     const float before = glideprogress.exchange (1.0f);
-    if (before <= 0.0f)
+    if (before <= 0.0f || ! isTimerRunning())
         startTimer (33);
+}
+
+void OkavelAudioProcessor::endglide()
+{
+    stopTimer();
+    glideprogress.store (0.0f);
+}
+
+void OkavelAudioProcessor::landglide()
+{
+    const auto& target = presets[(size_t) currentprogram.load()];
+    for (int i = 0; i < paramcount; ++i)
+        if (! knobheld[(size_t) i].load())
+            setparameter (params.pots[(size_t) i].id, params.pots[(size_t) i].normalise (target.value (i)));
+    glideprogress.store (0.0f);
+    stopTimer();
 }
 
 void OkavelAudioProcessor::timerCallback()
@@ -32,12 +48,8 @@ void OkavelAudioProcessor::timerCallback()
     if ((double) progress < 0.001)
     {
         glideprogress.store (progress);
-        for (int i = 0; i < paramcount; ++i)
-            if (! knobheld[(size_t) i].load())
-                setparameter (params.pots[(size_t) i].id, params.pots[(size_t) i].normalise (target.value (i)));
-        glideprogress.store (0.0f);
+        landglide();
         undomanager.beginNewTransaction ({});
-        stopTimer();
         return;
     }
 

@@ -7,6 +7,15 @@
 
 void OkavelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // The state holds the programs, which is where a running glide is heading: the glide
+    // lands first, so that what the host reads back after saving is what a restore gives.
+    if (isTimerRunning())
+    {
+        landglide();
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            undomanager.beginNewTransaction ({});
+    }
+
     juce::String text;
     auto line = [&text] (const juce::String& s) { text << s << "\n"; };
 
@@ -152,8 +161,14 @@ void OkavelAudioProcessor::applystatevalues (float monitorvalue)
 void OkavelAudioProcessor::setStateInformation (const void* data, int size)
 {
     // createStringFromData reads bytes that are not UTF-8 as 8-bit characters: always a valid string.
+    // The loaded values are final: a glide left running would go on moving the pots from
+    // where the previous program left them, over the values just loaded.
+    endglide();
+
     const auto text = juce::String::createStringFromData (data, std::max (size, 0));
-    float monitorvalue = monitormix.load();
+    // What a load that fails early leaves the switch at: the value the last load or
+    // parameter change set, even when no block has run since.
+    float monitorvalue = handoff.monitor();
 
     const auto error = readstate (text, monitorvalue);
     if (error.isNotEmpty())

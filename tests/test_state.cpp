@@ -159,6 +159,65 @@ namespace
         }
     }
 
+    // A failed load sends the switch again from the value the last load or parameter change
+    // set, even when no block has run since to carry it into the monitor mix.
+    TEST (SavedState, FailedLoadBeforeAnyBlockKeepsTheMonitorSwitch)
+    {
+        for (const auto* how : { "load", "parameter" })
+            for (const auto* bad : { "", "junk\n" })
+            {
+                OkavelAudioProcessor p;
+                p.prepareToPlay (48000, 512);
+                if (juce::String (how) == "load")
+                    load (p, "3\n0\n1\n");
+                else
+                    harness::set (p, "monitor", 1.0f);
+                load (p, bad);
+                EXPECT_GT (harness::get (p, "monitor"), 0.5f) << how << ", then \"" << bad << "\"";
+                EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data")) << how;
+            }
+    }
+
+    // A load ends a running program glide: the pots hold the loaded values and the glide
+    // does not carry on from where the previous program left them.
+    TEST (SavedState, LoadEndsAndSaveLandsARunningGlide)
+    {
+        OkavelAudioProcessor p;
+        p.prepareToPlay (48000, 512);
+        const auto saved = savestate (p);
+        p.presets[5].setvalue (potfreq, 1.0f);
+        p.setCurrentProgram (5);
+        p.timerCallback();
+        ASSERT_TRUE (p.isTimerRunning());
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FALSE (p.isTimerRunning());
+        EXPECT_EQ (p.glideprogress.load(), 0.0f);
+        const auto deadline = juce::Time::getMillisecondCounter() + 300;
+        while (juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.58f);
+        EXPECT_EQ (savestate (p), saved);
+
+        // Automation after the load is stored in the loaded program again, and a later
+        // program change glides as usual.
+        harness::set (p, "freq", 0.3f);
+        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.3f);
+        p.presets[5].setvalue (potfreq, 1.0f);
+        p.setCurrentProgram (5);
+        EXPECT_TRUE (p.isTimerRunning());
+
+        // Saving lands a running glide on the program it heads for, so the parameters the
+        // host reads after saving are the ones a restore of that state gives.
+        p.timerCallback();
+        ASSERT_LT (harness::get (p, "freq"), 0.99f);
+        const auto midglide = savestate (p);
+        EXPECT_FALSE (p.isTimerRunning());
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 1.0f);
+        p.setStateInformation (midglide.getData(), (int) midglide.getSize());
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 1.0f);
+        EXPECT_EQ (savestate (p), midglide);
+    }
+
     // Bytes that are not UTF-8 (a corrupt or foreign blob, another program's clipboard) are
     // read, never walked past.
     TEST (SavedState, InvalidUtf8IsRepaired)

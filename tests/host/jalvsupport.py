@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Helpers for testing the LV2 bundle inside jalv.
 
-  jalvsupport.py state BLOB DIR   writes DIR/state.ttl: the saved-state blob as the LV2
-                                  wrapper stores it (JUCE's "<size>.<chars>" base64), for jalv -l
+  jalvsupport.py state BLOB DIR [PREFIX]
+                                  writes DIR/state.ttl: the saved-state blob as the LV2
+                                  wrapper stores it (JUCE's "<size>.<chars>" base64), for jalv -l;
+                                  PREFIX, when given, replaces the size before the dot
+  jalvsupport.py level RAW        prints the RMS level of a recording (both channels)
   jalvsupport.py frequency RAW    prints the frequency of the left channel of a recording
                                   (32-bit float, interleaved stereo, 48 kHz), from the median
                                   period between rising zero crossings of the audible part
@@ -23,10 +26,12 @@ def juce_base64(data):
     return f"{len(data)}." + "".join(TABLE[(bits >> (6 * i)) & 63] for i in range(count))
 
 
-def write_state(blob_path, directory):
+def write_state(blob_path, directory, prefix=None):
     os.makedirs(directory, exist_ok=True)
     with open(blob_path, "rb") as f:
         text = juce_base64(f.read())
+    if prefix is not None:
+        text = prefix + text[text.index("."):]
     with open(os.path.join(directory, "state.ttl"), "w") as f:
         f.write(f"""@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
 @prefix pset: <http://lv2plug.in/ns/ext/presets#> .
@@ -51,6 +56,13 @@ def write_state(blob_path, directory):
 """)
 
 
+def level(raw_path):
+    samples = array.array("f")
+    with open(raw_path, "rb") as f:
+        samples.frombytes(f.read())
+    return (sum(v * v for v in samples) / max(len(samples), 1)) ** 0.5
+
+
 def frequency(raw_path, rate=48000):
     samples = array.array("f")
     with open(raw_path, "rb") as f:
@@ -69,7 +81,9 @@ def frequency(raw_path, rate=48000):
 
 def main():
     if sys.argv[1] == "state":
-        write_state(sys.argv[2], sys.argv[3])
+        write_state(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
+    elif sys.argv[1] == "level":
+        print(f"{level(sys.argv[2]):.5f}")
     elif sys.argv[1] == "frequency":
         print(f"{frequency(sys.argv[2]):.2f}")
     else:

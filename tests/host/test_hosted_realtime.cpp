@@ -1,8 +1,9 @@
 // The built bundles, loaded through JUCE's hosting classes, process without allocating or
-// locking a mutex in the plug-in's own code, while the host changes parameters between
-// blocks. JUCE's hosting classes (this test's host) and JUCE's plug-in wrappers take their
-// own locks around each block; what counts is a call made with the plug-in's own functions
-// on the stack, found from the bundle library's symbol table.
+// locking a mutex, while the host changes parameters between blocks. An allocation counts
+// when any code of the bundle's library is on the stack: to a host, the format wrapper
+// compiled into the library is the plug-in too. JUCE's hosting classes (this test's host)
+// and JUCE's plug-in wrappers take their own locks around each block, so a lock counts only
+// with the plug-in's own functions on the stack, found from the library's symbol table.
 #include <algorithm>
 #include <cmath>
 #include <link.h>
@@ -14,9 +15,23 @@
 
 namespace
 {
-    // Address ranges, relative to the library's load address, of the plug-in's own functions.
+    // Address ranges, relative to the library's load address, of the plug-in's own functions,
+    // and of all the library's code.
     std::vector<std::pair<uintptr_t, uintptr_t>> ownranges;
     uintptr_t librarybase = 0;
+    std::vector<std::pair<uintptr_t, uintptr_t>> libraryranges;
+
+    bool inlibrary (void* const* frames, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto at = reinterpret_cast<uintptr_t> (frames[i]) - 1 - librarybase;
+            for (const auto& [start, end] : libraryranges)
+                if (at >= start && at < end)
+                    return true;
+        }
+        return false;
+    }
 
     bool owncode (void* const* frames, int count)
     {
@@ -58,19 +73,25 @@ namespace
         }
         std::sort (ownranges.begin(), ownranges.end());
 
-        struct search { std::string path; uintptr_t base = 0; } s { library.toStdString() };
+        struct search { std::string path; uintptr_t base = 0; std::vector<std::pair<uintptr_t, uintptr_t>> code; } s { library.toStdString() };
         dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data) {
             auto* s = static_cast<search*> (data);
             if (info->dlpi_name != nullptr && s->path == info->dlpi_name)
+            {
                 s->base = info->dlpi_addr;
+                for (int i = 0; i < info->dlpi_phnum; ++i)
+                    if (const auto& h = info->dlpi_phdr[i]; h.p_type == PT_LOAD && (h.p_flags & PF_X) != 0)
+                        s->code.emplace_back (h.p_vaddr, h.p_vaddr + h.p_memsz);
+            }
             return 0;
         }, &s);
         librarybase = s.base;
+        libraryranges = s.code;
     }
 
     class HostedRealTime : public ::testing::TestWithParam<bundle> {};
 
-    TEST_P (HostedRealTime, ProcessingNeitherAllocatesNorLocksInOwnCode)
+    TEST_P (HostedRealTime, ProcessingNeitherAllocatesNorLocks)
     {
         auto p = loadbundle (GetParam());
         ASSERT_NE (p, nullptr);
@@ -78,6 +99,7 @@ namespace
         findowncode (libraryof (GetParam()));
         ASSERT_GT (ownranges.size(), 20u);
         ASSERT_NE (librarybase, 0u) << "library not found among the loaded objects";
+        ASSERT_FALSE (libraryranges.empty());
 
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -96,7 +118,7 @@ namespace
             p->processBlock (buffer, midi);
         }
 
-        audiothreadwatch::countonlywhen (owncode);
+        audiothreadwatch::countonlywhen (owncode, owncode);
         // The filter does see the plug-in's own code: saving the state builds text.
         audiothreadwatch::allocations = 0;
         {
@@ -106,6 +128,7 @@ namespace
         }
         EXPECT_GT (audiothreadwatch::allocations.load(), 0) << "the plug-in's own code is not recognised on the stack";
 
+        audiothreadwatch::countonlywhen (inlibrary, owncode);
         auto& parameters = p->getParameters();
         int allocations = 0, locks = 0;
         for (int b = 0; b < 300; ++b)
@@ -122,7 +145,7 @@ namespace
             allocations += audiothreadwatch::allocations.load();
             locks += audiothreadwatch::locks.load();
         }
-        audiothreadwatch::countonlywhen (nullptr);
+        audiothreadwatch::countonlywhen (nullptr, nullptr);
         EXPECT_EQ (allocations, 0);
         EXPECT_EQ (locks, 0);
     }

@@ -142,6 +142,65 @@ namespace
         }
     }
 
+    // A validator's sequence, parameter by parameter: read it, save the state, move it to a
+    // random value as automation would, restore the state, read it again. Rounds start from a
+    // fresh instance, after a program change whose glide is still running, and after the
+    // host's own Program parameter moved. JUCE's LV2 host keeps its own copy of each value
+    // and exchanges values with the plug-in only when a block runs (it sends its changes
+    // before the block, learns the plug-in's after it), so for the LV2 a block runs after
+    // the move and after the restore.
+    TEST_P (Validator, EveryParameterComesBackWhenTheStateIsRestored)
+    {
+        const bool lv2 = GetParam() == bundle::lv2;
+        std::minstd_rand random (3);
+        auto& mm = *juce::MessageManager::getInstance();
+        for (const auto* start : { "fresh", "gliding", "program parameter" })
+        {
+            auto p = loadbundle (GetParam());
+            ASSERT_NE (p, nullptr);
+            processone (*p);
+            if (juce::String (start) == "gliding")
+            {
+                // Program 1 moves away from the defaults, then program 5 (the defaults) glides in.
+                for (auto* param : p->getParameters())
+                    if (ours (param))
+                        param->setValue ((float) (random() % 1000) / 1000.0f);
+                processone (*p);
+                p->setCurrentProgram (4);
+                processone (*p);
+                mm.runDispatchLoopUntil (40);
+            }
+            auto& parameters = p->getParameters();
+            if (juce::String (start) == "program parameter")
+                for (auto* param : parameters)
+                    if (param->getName (100) == "Program")
+                        param->setValue (0.5f);
+            mm.runDispatchLoopUntil (40);
+
+            juce::MemoryBlock original;
+            p->getStateInformation (original);
+            for (auto* param : parameters)
+            {
+                if (! param->isAutomatable() || param->getName (100).containsIgnoreCase ("bypass"))
+                    continue;
+                const float before = param->getValue();
+                param->setValue ((float) (random() % 1000) / 1000.0f);
+                if (lv2)
+                    processone (*p);
+                mm.runDispatchLoopUntil (40);
+                p->setStateInformation (original.getData(), (int) original.getSize());
+                if (lv2)
+                    processone (*p);
+                EXPECT_NEAR (param->getValue(), before, 0.1f) << start << ": " << param->getName (100) << " not restored";
+                mm.runDispatchLoopUntil (40);
+                EXPECT_NEAR (param->getValue(), before, 0.1f) << start << ": " << param->getName (100) << " moved after the restore";
+            }
+            juce::MemoryBlock again;
+            p->getStateInformation (again);
+            EXPECT_EQ (again, original) << start;
+        }
+    }
+
     TEST_P (Validator, ProcessesAtEveryRateAndBlockSize)
     {
         for (double rate : { 44100.0, 48000.0, 96000.0 })

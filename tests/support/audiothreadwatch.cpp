@@ -13,11 +13,11 @@ namespace
 {
     thread_local bool watching = false;
 
-    std::atomic<audiothreadwatch::stackfilter> filter { nullptr };
+    std::atomic<audiothreadwatch::stackfilter> allocationfilter { nullptr }, lockfilter { nullptr };
 
     // Whether the event counts: always, unless a filter looks at the calling stack. With
     // AUDIOTHREADWATCH_TRACE set, the first events that count print their stack to stderr.
-    bool counts (const char* what)
+    bool counts (const char* what, const std::atomic<audiothreadwatch::stackfilter>& filter)
     {
         static const bool tracing = std::getenv ("AUDIOTHREADWATCH_TRACE") != nullptr;
         const auto accept = filter.load();
@@ -46,7 +46,11 @@ namespace audiothreadwatch
     watch::watch() { watching = true; }
     watch::~watch() { watching = false; }
 
-    void countonlywhen (stackfilter accept) { filter = accept; }
+    void countonlywhen (stackfilter allocations, stackfilter locks)
+    {
+        allocationfilter = allocations;
+        lockfilter = locks;
+    }
 
     bool selftest()
     {
@@ -76,40 +80,40 @@ extern "C"
 
     void* malloc (size_t size)
     {
-        if (watching && counts ("allocation")) ++allocations;
+        if (watching && counts ("allocation", allocationfilter)) ++allocations;
         return __libc_malloc (size);
     }
     void* calloc (size_t n, size_t size)
     {
-        if (watching && counts ("allocation")) ++allocations;
+        if (watching && counts ("allocation", allocationfilter)) ++allocations;
         return __libc_calloc (n, size);
     }
     void* realloc (void* p, size_t size)
     {
-        if (watching && counts ("allocation")) ++allocations;
+        if (watching && counts ("allocation", allocationfilter)) ++allocations;
         return __libc_realloc (p, size);
     }
     void* memalign (size_t alignment, size_t size)
     {
-        if (watching && counts ("allocation")) ++allocations;
+        if (watching && counts ("allocation", allocationfilter)) ++allocations;
         return __libc_memalign (alignment, size);
     }
     int posix_memalign (void** p, size_t alignment, size_t size)
     {
-        if (watching && counts ("allocation")) ++allocations;
+        if (watching && counts ("allocation", allocationfilter)) ++allocations;
         *p = __libc_memalign (alignment, size);
         return *p != nullptr ? 0 : 12;
     }
     void* aligned_alloc (size_t alignment, size_t size)
     {
-        if (watching && counts ("allocation")) ++allocations;
+        if (watching && counts ("allocation", allocationfilter)) ++allocations;
         return __libc_memalign (alignment, size);
     }
 
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
         static auto real = reinterpret_cast<int (*) (pthread_mutex_t*)> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-        if (watching && counts ("lock")) ++locks;
+        if (watching && counts ("lock", lockfilter)) ++locks;
         return real (m);
     }
 }

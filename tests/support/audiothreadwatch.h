@@ -19,8 +19,9 @@ namespace audiothreadwatch
 
     // Counts only events whose calling stack the filter accepts (nullptr: every event), so
     // that a host's own work, or a framework's, can be told from the code under test.
+    // Allocations and locks each have their own filter.
     using stackfilter = bool (*) (void* const* frames, int count);
-    void countonlywhen (stackfilter accept);
+    void countonlywhen (stackfilter allocationfilter, stackfilter lockfilter);
 
     // Both counters back to zero after checking that they do see an allocation and a lock.
     bool selftest();
