@@ -48,10 +48,29 @@ void dovetail_dsp::init_settings()
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    // A file that is there but cannot be read would be replaced by one holding only what this
+    // process sets: the user's other settings, and the file's permissions, would be lost.
+    const auto file = options.getDefaultFile();
+    if (file.exists() && (file.isDirectory() || ! juce::FileInputStream (file).openedOk()))
+    {
+        options.doNotSave = true;
+        debug ("Settings file " + file.getFullPathName() + " could not be read; the interface scale will not be saved");
+    }
     settings.setStorageParameters (options);
 
-    if (auto* file = settings.getUserSettings(); file != nullptr && file->containsKey ("UIScale"))
-        ui_scale = file->getDoubleValue ("UIScale");
+    if (auto* user = settings.getUserSettings(); user != nullptr && user->containsKey ("UIScale"))
+    {
+        const auto stored = user->getDoubleValue ("UIScale");
+        if (is_usable_ui_scale (stored))
+            ui_scale = stored;
+    }
+}
+
+bool dovetail_dsp::is_usable_ui_scale (double scale)
+{
+    // Written so that NaN fails both comparisons.
+    return scale >= min_ui_scale && scale <= max_ui_scale;
 }
 
 void dovetail_dsp::set_ui_scale (double scale)

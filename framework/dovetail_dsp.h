@@ -22,6 +22,13 @@ public:
     void init_settings();
     void set_ui_scale (double scale);
 
+    // Whether a stored interface scale can size an editor. Zero, negative, NaN or infinite
+    // scales give a window without pixels; the bounds leave room for every scale any display
+    // offers (an 8K screen holds the interface at about 10x) and reject only nonsense.
+    static bool is_usable_ui_scale (double scale);
+    static constexpr double min_ui_scale = 1.0 / 16.0;
+    static constexpr double max_ui_scale = 16.0;
+
     void debug (const juce::String& message, bool flag = false);
     juce::String get_debug_text();
 

@@ -115,17 +115,56 @@ void dovetail_gui::size_window (float s)
     banner_offset = show_banner ? (float) (std::floor (stripheight / default_scale * s) / (double) component->getHeight()) : 0.0f;
 }
 
+juce::Point<int> dovetail_gui::window_chrome() const
+{
+    juce::Point<int> extra;
+    if (auto* top = component->getTopLevelComponent())
+    {
+        extra = { top->getWidth() - component->getWidth(), top->getHeight() - component->getHeight() };
+        if (auto* peer = top->getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+                extra += { frame->getLeftAndRight(), frame->getTopAndBottom() };
+    }
+    return extra;
+}
+
+void dovetail_gui::build_scales()
+{
+    // The display the window is on; the primary one until the window is on the desktop.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* top = component->getTopLevelComponent();
+    const auto* display = top->isOnDesktop() ? displays.getDisplayForRect (top->getScreenBounds()) : displays.getPrimaryDisplay();
+    const auto area = display != nullptr ? display->userArea.toFloat() : juce::Rectangle<float> (1920.0f, 1080.0f);
+    // Before the first frame the display's own scale stands in for the context's.
+    const float r = dpi > 0.0f ? dpi.load() : (display != nullptr ? (float) display->scale : 1.0f);
+    const int h = height + (show_banner ? (int) std::floor (stripheight / default_scale) : 0);
+    auto scales = scale_ladder (r, area.getWidth() - (float) chrome.x, area.getHeight() - (float) chrome.y, width, h, ui_scale_step);
+    if (scales.empty())
+        scales.push_back (1.0f / r); // nothing fits: the smallest step, never an empty list
+    const std::lock_guard<std::mutex> lock (scalesmutex);
+    ui_scales = std::move (scales);
+    ui_scale_index = nearest_scale (ui_scales, processor->ui_scale);
+}
+
 void dovetail_gui::init (dovetail_look_n_feel* look)
 {
     look_n_feel = look;
-    if (processor->ui_scale == -1.0)
+    if (! dovetail_dsp::is_usable_ui_scale (processor->ui_scale))
         processor->set_ui_scale (default_scale);
 
-    current_scale = (float) processor->ui_scale;
+    // The window opens at a scale the display can show: a scale stored on a larger screen
+    // would otherwise place it partly off this one until the first frame.
+    chrome = window_chrome();
+    if (scalable)
+    {
+        build_scales();
+    }
+    else
     {
         const std::lock_guard<std::mutex> lock (scalesmutex);
-        ui_scales.push_back (current_scale);
+        ui_scales.push_back ((float) processor->ui_scale);
     }
+    current_scale = selected_scale();
     size_window (current_scale);
 
     component->setOpaque (true);
@@ -177,19 +216,7 @@ void dovetail_gui::draw_begin()
     if (r != dpi)
     {
         dpi = r;
-        if (scalable)
-        {
-            const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-            const auto area = display != nullptr ? display->userArea.toFloat() : juce::Rectangle<float> (1920.0f, 1080.0f);
-            const int h = height + (show_banner ? (int) std::floor (stripheight / default_scale) : 0);
-            auto scales = scale_ladder (dpi, area.getWidth(), area.getHeight(), width, h, ui_scale_step);
-            if (scales.empty())
-                scales.push_back (1.0f / dpi); // nothing fits: the smallest step, never an empty list
-            const std::lock_guard<std::mutex> lock (scalesmutex);
-            ui_scales = std::move (scales);
-            ui_scale_index = nearest_scale (ui_scales, processor->ui_scale);
-        }
-        needs_resize = true;
+        needs_scales = true;
     }
 
     const float e = scalable ? dpi.load() * selected_scale() : dpi.load();
@@ -276,6 +303,15 @@ void dovetail_gui::draw_close()
 
 void dovetail_gui::update()
 {
+    // A new rendering scale, or the editor now sitting in a window with a title bar: the
+    // list offers only scales at which the whole window fits the display.
+    if (needs_scales.exchange (false) || window_chrome() != chrome)
+    {
+        chrome = window_chrome();
+        if (scalable)
+            build_scales();
+        needs_resize = true;
+    }
     if (needs_resize.exchange (false))
     {
         const float s = selected_scale();

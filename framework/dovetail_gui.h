@@ -51,6 +51,10 @@ public:
 
     // The selected interface scale, safe on the message and render threads alike.
     float selected_scale() const;
+    // The space the window around the editor takes on screen besides the editor: a stand-alone
+    // app's title bar and notification bar, a native frame. Zero when a host embeds the editor.
+    juce::Point<int> window_chrome() const;
+
     // The scale list, and the selected index when asked for, read together.
     std::vector<float> get_ui_scales (size_t* selected = nullptr) const;
     void select_ui_scale (size_t index);
@@ -72,6 +76,10 @@ public:
     std::vector<float> ui_scales;
     float ui_scale_step = 0.25f;
     std::atomic<bool> needs_resize { false };
+    // The rendering scale changed: the message thread rebuilds the scale list at its next update.
+    std::atomic<bool> needs_scales { false };
+    // The window chrome the scale list was last built for (message thread only).
+    juce::Point<int> chrome;
     std::atomic<float> banner_offset { 0.0f };
     bool frame_buffers_ready = false;
     dovetail_look_n_feel* look_n_feel = nullptr;
@@ -94,5 +102,8 @@ public:
 
 private:
     void size_window (float s);
+    // Rebuilds the scale list for the user area of the window's display less `chrome`, and
+    // selects the entry nearest the stored scale. Message thread: the display list lives there.
+    void build_scales();
     JUCE_DECLARE_NON_COPYABLE (dovetail_gui)
 };

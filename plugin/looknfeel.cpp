@@ -12,6 +12,8 @@ LookNFeel::LookNFeel()
     scale = 1.0f;
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0x00000000));
     fontname = choosefont (juce::Font::findAllTypefaceNames());
+    if (fontname != "None")
+        slantstyle = chooseslant (juce::Font::findAllTypefaceStyles (fontname));
 }
 
 LookNFeel::~LookNFeel() = default;
@@ -22,6 +24,27 @@ juce::String LookNFeel::choosefont (const juce::StringArray& installed)
         if (installed.contains (candidate))
             return candidate;
     return "None";
+}
+
+juce::String LookNFeel::chooseslant (const juce::StringArray& styles)
+{
+    juce::String found;
+    for (const auto& style : styles)
+    {
+        const bool slant = style.containsIgnoreCase ("Italic") || style.containsIgnoreCase ("Oblique");
+        if (slant && ! style.containsIgnoreCase ("Bold") && (found.isEmpty() || style.length() < found.length()))
+            found = style;
+    }
+    return found;
+}
+
+juce::Font LookNFeel::slanted (const juce::Font& font) const
+{
+    // JUCE's italic flag asks the family for a style named "Italic" and falls back to upright
+    // when the family calls its slanted style something else.
+    if (slantstyle.isNotEmpty())
+        return juce::Font (fontname, slantstyle, font.getHeight());
+    return font.italicised();
 }
 
 juce::Font LookNFeel::getPopupMenuFont()
@@ -97,7 +120,7 @@ void LookNFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>
 
     auto font = getPopupMenuFont();
     if (plain && ! isActive)
-        font = font.italicised();
+        font = slanted (font);
     if (font.getHeight() > (float) h / 1.45f)
         font.setHeight ((float) h / 1.45f);
     g.setFont (font);

@@ -21,8 +21,14 @@ public:
 
     // The first of the preferred monospace families that is installed, or "None".
     static juce::String choosefont (const juce::StringArray& installed);
+    // The family's slanted style at regular weight, whatever the family calls it ("Italic",
+    // "Oblique"), or empty when it has none.
+    static juce::String chooseslant (const juce::StringArray& styles);
+    // The font for disabled plain items.
+    juce::Font slanted (const juce::Font& font) const;
 
     juce::Colour backgroundcolour { 0xff000000 };
     juce::Colour foregroundcolour { 0xffffffff };
     juce::String fontname;
+    juce::String slantstyle;
 };

@@ -111,6 +111,45 @@ namespace
         EXPECT_EQ (LookNFeel::choosefont ({ "dejavu sans mono", "Arial" }), "None") << "exact, case-sensitive";
     }
 
+    TEST (MenuLook, SlantedStyleWhateverItsName)
+    {
+        const std::pair<juce::StringArray, const char*> cases[] = {
+            { { "Book", "Bold", "Oblique", "Bold Oblique" }, "Oblique" },       // DejaVu Sans Mono
+            { { "Regular", "Bold Italic", "Italic", "Bold" }, "Italic" },       // Liberation Mono, Noto Mono
+            { { "Regular", "Light Italic", "Italic" }, "Italic" },              // the plain slant before a weight's
+            { { "Regular", "Bold", "Bold Italic" }, "" },                       // no upright slant at all
+            { { "Regular" }, "" },
+        };
+        for (const auto& [styles, expected] : cases)
+            EXPECT_EQ (LookNFeel::chooseslant (styles), expected) << styles.joinIntoString (", ");
+    }
+
+    // A disabled plain item, such as a knob's description, is drawn in the family's slanted
+    // face: its pixels differ from the same item enabled, which is drawn upright.
+    TEST (MenuLook, DisabledPlainItemIsSlanted)
+    {
+        LookNFeel look;
+        if (look.fontname == "None")
+            GTEST_SKIP() << "none of the menu's monospace families is installed";
+        ASSERT_TRUE (look.slantstyle.isNotEmpty()) << look.fontname << " has no slanted style";
+        const auto font = look.slanted (look.getPopupMenuFont());
+        EXPECT_EQ (font.getTypefacePtr()->getStyle(), look.slantstyle);
+        EXPECT_EQ (font.getTypefacePtr()->getName(), look.fontname);
+
+        auto draw = [&look] (bool active) {
+            juce::Image image (juce::Image::RGB, 200, 24, true);
+            juce::Graphics g (image);
+            look.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, active, false, false, false, "'Illustrated", {}, nullptr, nullptr);
+            return image;
+        };
+        const auto upright = draw (true), slanted = draw (false);
+        int differing = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 200; ++x)
+                differing += upright.getPixelAt (x, y) != slanted.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_GT (differing, 50) << look.fontname << " " << look.slantstyle;
+    }
+
     TEST (MenuLook, LineBreaks)
     {
         LookNFeel look;

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
@@ -45,6 +48,75 @@ namespace
         const auto waited = juce::Time::getMillisecondCounter() - start;
         ASSERT_TRUE (settingsfile().existsAsFile());
         EXPECT_GE (waited, 2900u);
+    }
+
+    void storesettings (const juce::String& values)
+    {
+        settingsfile().getParentDirectory().createDirectory();
+        settingsfile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + values + "</PROPERTIES>\n");
+    }
+
+    juce::String scaleentry (const juce::String& text) { return "  <VALUE name=\"UIScale\" val=\"" + text + "\"/>\n"; }
+
+    // A stored scale that would give the editor no pixels, or one no display can show, reads
+    // as no stored scale at all.
+    TEST (Settings, UnusableStoredScalesReadAsNone)
+    {
+        const std::pair<const char*, double> cases[] = {
+            { "0", -1.0 }, { "-2", -1.0 }, { "nan", -1.0 }, { "inf", -1.0 }, { "-inf", -1.0 }, { "1e30", -1.0 },
+            { "50", -1.0 }, { "abc", -1.0 }, { "1e-30", -1.0 }, { "0.01", -1.0 },
+            { "1", 1.0 }, { "0.5", 0.5 }, { "2.5", 2.5 }, { "10", 10.0 },
+        };
+        for (const auto& [text, expected] : cases)
+        {
+            storesettings (scaleentry (text));
+            OkavelAudioProcessor p;
+            EXPECT_EQ (p.ui_scale, expected) << "stored " << text;
+        }
+        settingsfile().deleteFile();
+    }
+
+    // A file this process cannot read keeps its contents and permissions; the message log
+    // says why the scale is not saved. Root reads any file whatever its mode, so this runs as
+    // an unprivileged user (ctest's settings.unreadable_file_as_unprivileged_user).
+    TEST (SettingsUnreadable, FileIsLeftAlone)
+    {
+        if (geteuid() == 0)
+            GTEST_SKIP() << "root can read a file of mode 000; run as an unprivileged user (setpriv --reuid=nobody)";
+
+        const juce::String contents = "  <VALUE name=\"Colour\" val=\"green\"/>\n" + scaleentry ("2");
+        storesettings (contents);
+        const auto before = settingsfile().loadFileAsString();
+        const auto path = settingsfile().getFullPathName();
+        ASSERT_EQ (chmod (path.toRawUTF8(), 0), 0);
+        {
+            OkavelAudioProcessor p;
+            EXPECT_EQ (p.ui_scale, -1.0);
+            EXPECT_TRUE (p.get_debug_text().contains ("could not be read")) << p.get_debug_text();
+            p.set_ui_scale (1.0); // as the editor does when no scale is stored
+            EXPECT_EQ (p.ui_scale, 1.0) << "the scale still applies in memory";
+        }
+        struct stat info {};
+        ASSERT_EQ (stat (path.toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, 0u) << "the file's mode is unchanged";
+        ASSERT_EQ (chmod (path.toRawUTF8(), 0600), 0);
+        EXPECT_EQ (settingsfile().loadFileAsString(), before);
+        settingsfile().deleteFile();
+    }
+
+    // A file that was read but is not a settings file may be replaced.
+    TEST (SettingsUnreadable, MalformedFileIsReplaced)
+    {
+        settingsfile().getParentDirectory().createDirectory();
+        settingsfile().replaceWithText ("<PROPERTIES><VALUE name=");
+        {
+            OkavelAudioProcessor p;
+            EXPECT_EQ (p.ui_scale, -1.0);
+            EXPECT_EQ (p.get_debug_text(), juce::String());
+            p.set_ui_scale (1.0);
+        }
+        EXPECT_TRUE (settingsfile().loadFileAsString().contains ("UIScale"));
+        settingsfile().deleteFile();
     }
 
     TEST (Settings, KeyIsCaseSensitive)

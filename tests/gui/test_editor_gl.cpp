@@ -195,6 +195,37 @@ namespace
         EXPECT_EQ (editor->knobs[0].label, "100Hz");
     }
 
+    // A stored scale the editor cannot use opens it at the default, which is stored over the
+    // bad value; a usable scale too large for the 1920 x 1080 display opens it at the largest
+    // that fits. Either way the editor draws and offers its scale list.
+    TEST (EditorScales, OpensAtAScaleTheDisplayCanShow)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Okavel/Okavel.settings");
+        const std::pair<const char*, float> cases[] = {
+            { "0", 1.0f }, { "-2", 1.0f }, { "nan", 1.0f }, { "1e30", 1.0f }, { "abc", 1.0f }, { "8", 2.5f },
+        };
+        for (const auto& [text, scale] : cases)
+        {
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"UIScale\" val=\""
+                                  + juce::String (text) + "\"/>\n</PROPERTIES>\n");
+            {
+                OkavelAudioProcessor p;
+                auto editor = std::make_unique<editorfixture::capturingeditor> (p);
+                EXPECT_EQ (editor->getWidth(), (int) (322 * scale)) << "stored " << text;
+                EXPECT_EQ (editor->getHeight(), (int) std::floor (scale * 429)) << "stored " << text;
+                editor->addToDesktop (0);
+                editor->setVisible (true);
+                ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3; })) << "stored " << text;
+                EXPECT_EQ (editor->capture.width, (int) (322 * scale)) << "stored " << text;
+                EXPECT_EQ (editor->get_ui_scales(), (std::vector<float> { 1.0f, 1.5f, 2.0f, 2.5f })) << "stored " << text;
+            }
+            OkavelAudioProcessor q;
+            EXPECT_EQ (q.ui_scale, scale == 1.0f ? 1.0 : juce::String (text).getDoubleValue()) << "stored " << text;
+        }
+        file.deleteFile();
+    }
+
     // One screenshot per interface scale, kept for a person to look at; each opens at the
     // stored scale with the matching window size.
     TEST (EditorScales, OpensAtTheStoredScale)

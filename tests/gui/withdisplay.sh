@@ -2,13 +2,15 @@
 # Runs a command with an X display: the session's own if there is one, else a private
 # Xvfb (Mesa's llvmpipe gives it OpenGL 4.5 core) with a window manager, both stopped
 # afterwards. Without a window manager the atoms JUCE's windows look up do not exist.
+# WITHDISPLAY_SCREEN=WxHxDEPTH asks for a private server of that size even when there is a
+# display already, for tests that depend on the screen's size.
 set -euo pipefail
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+if [ -z "${WITHDISPLAY_SCREEN:-}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$@"
 fi
 numberfile=$(mktemp)
 # -displayfd lets the server pick a free display itself: safe when several run at once.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${WITHDISPLAY_SCREEN:-1920x1080x24}" -noreset -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 1 200); do
     [ -s "$numberfile" ] && break

@@ -10,13 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 mkdir -p "$out"
 source "$here/hostsupport.sh"
-mkdir -p "$HOME/.config/Okavel"
-
-# Stores the interface scale the editor opens at, as the plug-in's settings file holds it.
-store_scale() {
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="UIScale" val="%s"/>\n</PROPERTIES>\n' "$1" \
-        >"$HOME/.config/Okavel/Okavel.settings"
-}
 
 # Waits for a visible window called Okavel, lets it draw, captures and checks it.
 capture() {

@@ -14,6 +14,14 @@ trap cleanup EXIT
 export HOME=$work/home
 mkdir -p "$HOME"
 
+# Stores the interface scale the editor opens at, as the plug-in's settings file holds it
+# (any text: the tests also store values the plug-in must refuse).
+store_scale() {
+    mkdir -p "$HOME/.config/Okavel"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="UIScale" val="%s"/>\n</PROPERTIES>\n' "$1" \
+        >"$HOME/.config/Okavel/Okavel.settings"
+}
+
 # Runs a command in the background and remembers it for the cleanup; $! is its PID.
 background() {
     "$@" &
