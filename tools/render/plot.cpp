@@ -27,8 +27,9 @@ namespace
     }
 }
 
-welchspectrum::welchspectrum (int fftorder)
-    : size (1 << fftorder), fft (fftorder), window ((size_t) size), pending ((size_t) size, 0.0f), average ((size_t) size / 2 + 1, 0.0f), work ((size_t) size * 2)
+welchspectrum::welchspectrum (int fftorder, juce::int64 length)
+    : size (1 << fftorder), fft (fftorder), window ((size_t) size), ring ((size_t) size, 0.0f), average ((size_t) size / 2 + 1, 0.0f),
+      work ((size_t) size * 2), hop (std::max<juce::int64> (size / 2, length / maxframes)), untilnext (size)
 {
     for (int i = 0; i < size; ++i)
         window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) size);
@@ -36,19 +37,21 @@ welchspectrum::welchspectrum (int fftorder)
 
 void welchspectrum::add (float sample)
 {
-    pending[(size_t) filled++] = sample;
-    if (filled < size)
+    ring[(size_t) (position++ & (size - 1))] = sample;
+    if (--untilnext > 0)
         return;
     transform();
-    std::copy (pending.begin() + size / 2, pending.end(), pending.begin());
-    filled = size / 2;
+    untilnext = hop;
 }
 
 void welchspectrum::transform()
 {
+    // The last `size` samples, oldest first; fewer (zero-padded) for a short signal.
+    const auto first = position >= size ? position & (size - 1) : 0;
+    const auto available = std::min<juce::int64> (position, size);
     std::fill (work.begin(), work.end(), 0.0f);
-    for (int i = 0; i < size; ++i)
-        work[(size_t) i] = i < filled ? pending[(size_t) i] * window[(size_t) i] : 0.0f;
+    for (int i = 0; i < available; ++i)
+        work[(size_t) i] = ring[(size_t) ((first + i) & (size - 1))] * window[(size_t) i];
     fft.performFrequencyOnlyForwardTransform (work.data());
     for (size_t k = 0; k < average.size(); ++k)
         average[k] += work[k];
@@ -68,7 +71,7 @@ std::vector<float> welchspectrum::decibels()
 
 plotsummary::plotsummary (double rate, juce::int64 length)
     : samplerate (rate), frames (length), order (rate > 60000 ? 16 : 15),
-      amplitudesum ((size_t) columns, 0.0), amplitudecount ((size_t) columns, 0), inspectrum (order), outspectrum (order)
+      amplitudesum ((size_t) columns, 0.0), amplitudecount ((size_t) columns, 0), inspectrum (order, length), outspectrum (order, length)
 {
     for (auto* e : { &in, &out })
     {

@@ -4,21 +4,24 @@
 #include <juce_dsp/juce_dsp.h>
 #include <vector>
 
-// Welch average of Hann-windowed magnitude spectra of a signal fed in pieces: half-
-// overlapping frames, computed as soon as each is complete.
+// Welch average of Hann-windowed magnitude spectra of a signal fed a sample at a time.
+// Frames overlap by half; a long signal is analysed at most `maxframes` times, spread
+// evenly over it, so the cost per sample stays small however long the file.
 class welchspectrum
 {
 public:
-    explicit welchspectrum (int order);
+    welchspectrum (int order, juce::int64 length);
     void add (float sample);
     std::vector<float> decibels(); // one value per bin, 0 .. size/2; ends the analysis
 
 private:
+    static constexpr juce::int64 maxframes = 200;
     void transform();
     int size;
     juce::dsp::FFT fft;
-    std::vector<float> window, pending, average, work;
-    int filled = 0, frames = 0;
+    std::vector<float> window, ring, average, work;
+    juce::int64 hop, untilnext, position = 0;
+    int frames = 0;
 };
 
 // What the plot needs, in a size fixed by the picture, not by the file: per pixel column
