@@ -1,6 +1,8 @@
 #include "inputfile.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +50,10 @@ bool openinput (const juce::String& path, inputaudio& into, juce::String& error)
     }
     close (probe);
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    // The kernel's reading of the path (symlinks, "..") rather than a textual one.
+    char resolved[PATH_MAX];
+    const auto file = realpath (path.toRawUTF8(), resolved) != nullptr ? juce::File (juce::String::fromUTF8 (resolved))
+                                                                       : juce::File::getCurrentWorkingDirectory().getChildFile (path);
     const auto facts = inspectheader (file);
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
