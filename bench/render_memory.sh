@@ -2,8 +2,9 @@
 # Throughput and peak memory of okavel-render on long files, to compare two builds:
 #   bench/render_memory.sh [RENDER ...]      (default: build/tools/render/okavel-render)
 # Renders a 10-minute and a 2-hour stereo 48 kHz 16-bit WAV (a looped drum-like pattern)
-# into 32-bit float files beside them, under /usr/bin/time -v. Needs ~8 GB of free disk
-# under ${TMPDIR:-/tmp}. Numbers go to the report, never into a test.
+# to 32-bit float and to 16-bit files beside them, under /usr/bin/time -v. Needs ~5 GB of
+# free disk under ${TMPDIR:-/tmp}. A failed render is listed as failed. Numbers go to the
+# report, never into a test.
 set -euo pipefail
 
 renders=("$@")
@@ -30,14 +31,19 @@ for name, seconds in (("10min", 600), ("2h", 7200)):
             f.write(second)
 PY
 
-printf '%-50s %-6s %10s %12s %14s\n' render file "wall (s)" "x realtime" "peak RSS (MB)"
+printf '%-50s %-6s %-5s %10s %12s %14s\n' render file bits "wall (s)" "x realtime" "peak RSS (MB)"
 for render in "${renders[@]}"; do
     for name in 10min 2h; do
         seconds=$([ "$name" = 2h ] && echo 7200 || echo 600)
-        /usr/bin/time -v -o "$work/time.txt" "$render" "$work/$name.wav" "$work/out.wav" --quiet
-        wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' "$work/time.txt")
-        rss=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/time.txt")
-        printf '%-50s %-6s %10s %12.0f %14s\n' "$render" "$name" "$wall" "$(echo "$seconds / $wall" | bc -l)" "$rss"
-        rm -f "$work/out.wav"
+        for bits in 32 16; do
+            if /usr/bin/time -v -o "$work/time.txt" "$render" "$work/$name.wav" "$work/out.wav" --bits "$bits" --quiet 2> "$work/errors.txt"; then
+                wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' "$work/time.txt")
+                rss=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/time.txt")
+                printf '%-50s %-6s %-5s %10s %12.0f %14s\n' "$render" "$name" "$bits" "$wall" "$(echo "$seconds / $wall" | bc -l)" "$rss"
+            else
+                printf '%-50s %-6s %-5s failed: %s\n' "$render" "$name" "$bits" "$(grep -v '^Command' "$work/errors.txt" | head -1)"
+            fi
+            rm -f "$work/out.wav"
+        done
     done
 done
