@@ -242,14 +242,23 @@ bool destination::open (juce::String& error)
         return true;
     }
 
+    // No signal between creating the file and noting it for the handler to remove.
+    sigset_t handled, previous;
+    sigemptyset (&handled);
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        sigaddset (&handled, signal);
+    sigprocmask (SIG_BLOCK, &handled, &previous);
     auto pattern = parentof (target.toStdString()) + "/.okr-XXXXXX";
     const int fd = mkstemp (pattern.data());
+    const int code = errno;
+    if (fd >= 0)
+        slot = registertemporary (pattern.c_str());
+    sigprocmask (SIG_SETMASK, &previous, nullptr);
     if (fd < 0)
     {
-        error = prefix + reason (errno);
+        error = prefix + reason (code);
         return false;
     }
-    slot = registertemporary (pattern.c_str());
     if (slot < 0)
     {
         ::close (fd);
