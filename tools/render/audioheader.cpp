@@ -54,6 +54,13 @@ namespace
             if (! readat (in, position, head, 8))
                 return;
             const auto size = (juce::int64) bigendian (head + 4);
+            juce::uint8 comm[22];
+            if (std::memcmp (head, "COMM", 4) == 0 && readat (in, position + 8, comm, size >= 22 ? 22 : 6))
+            {
+                facts.declaredframes = (juce::int64) bigendian (comm + 2);
+                if (size >= 22)
+                    facts.compression = juce::String ((const char*) comm + 18, 4);
+            }
             if (std::memcmp (head, "SSND", 4) == 0)
             {
                 if (readat (in, position + 8, head + 8, 4))
@@ -88,17 +95,20 @@ headerfacts inspectheader (const juce::File& file)
 
 juce::String encodingname (const headerfacts& facts)
 {
+    if (! facts.wav)
+        return facts.compression.isNotEmpty() ? "AIFF-C '" + facts.compression + "'" : juce::String();
     switch (facts.formattag)
     {
-        case 0x0001: return juce::String (facts.bits) + "-bit PCM";
-        case 0x0002: return "Microsoft ADPCM";
-        case 0x0003: return juce::String (facts.bits) + "-bit floating-point";
-        case 0x0006: return "A-law";
-        case 0x0007: return "mu-law";
-        case 0x0011: return "IMA ADPCM";
-        case 0x0031: return "GSM 6.10";
-        case 0x0050: return "MPEG";
-        case 0x0055: return "MPEG layer 3";
-        default: return "format tag 0x" + juce::String::toHexString (facts.formattag).paddedLeft ('0', 4);
+        case 0x0000: return {};
+        case 0x0001: return juce::String (facts.bits) + "-bit PCM WAV";
+        case 0x0002: return "Microsoft ADPCM WAV";
+        case 0x0003: return juce::String (facts.bits) + "-bit floating-point WAV";
+        case 0x0006: return "A-law WAV";
+        case 0x0007: return "mu-law WAV";
+        case 0x0011: return "IMA ADPCM WAV";
+        case 0x0031: return "GSM 6.10 WAV";
+        case 0x0050: return "MPEG WAV";
+        case 0x0055: return "MPEG layer 3 WAV";
+        default: return "WAV with format tag 0x" + juce::String::toHexString (facts.formattag).paddedLeft ('0', 4);
     }
 }

@@ -57,11 +57,13 @@ bool openinput (const juce::String& path, inputaudio& into, juce::String& error)
     const auto facts = inspectheader (file);
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    into.reader.reset (formats.createReaderFor (file));
+    // By content, not by name: a WAV called .dat, or an AIFF called .wav, still reads.
+    into.reader.reset (formats.createReaderFor (file.createInputStream()));
     if (into.reader == nullptr)
     {
-        error = prefix + (facts.wav && facts.formattag != 0 ? encodingname (facts) + " WAV is not supported (16, 24 or 32-bit PCM, 32-bit floating-point)"
-                                                            : juce::String ("not a WAV, AIFF or FLAC file this program understands"));
+        const auto encoding = encodingname (facts);
+        error = prefix + (encoding.isNotEmpty() ? encoding + " is not supported (WAV or AIFF in 8, 16, 24 or 32-bit PCM or 32-bit floating-point, or FLAC)"
+                                                : juce::String ("not a WAV, AIFF or FLAC file this program understands"));
         return false;
     }
     if (facts.databeforefmt)
@@ -75,9 +77,18 @@ bool openinput (const juce::String& path, inputaudio& into, juce::String& error)
         return false;
     }
 
-    into.promised = into.frames = into.reader->lengthInSamples;
+    // JUCE caps an AIFF's COMM count by its SSND chunk's size (not by the file's), and
+    // reads a count of 2^31 or more as negative; the promise is still what COMM says.
+    const auto readerlength = into.reader->lengthInSamples;
+    into.promised = facts.declaredframes >= 0 ? facts.declaredframes : readerlength;
+    into.frames = std::max<juce::int64> (0, readerlength);
     const auto bytesperframe = (juce::int64) into.reader->numChannels * into.reader->bitsPerSample / 8;
     if (facts.datastart >= 0 && bytesperframe > 0)
-        into.frames = std::min (into.promised, std::max<juce::int64> (0, (juce::int64) s.st_size - facts.datastart) / bytesperframe);
+    {
+        const auto present = std::max<juce::int64> (0, (juce::int64) s.st_size - facts.datastart) / bytesperframe;
+        into.frames = readerlength < 0 ? present : std::min (readerlength, present);
+    }
+    // The reader pads with silence up to its length: make that what is really there.
+    into.reader->lengthInSamples = into.frames;
     return true;
 }

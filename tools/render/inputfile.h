@@ -8,7 +8,7 @@ struct inputaudio
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::int64 frames = 0, promised = 0;
-    bool headerlies() const { return promised != frames; }
+    bool headerlies() const { return promised > frames; }
 };
 
 // Opens `path`; on failure says why: missing, a folder, a FIFO, unreadable, or which
