@@ -347,6 +347,39 @@ namespace
         }
     };
 
+    // An AIFF (or AIFF-C with `compression`) of 16-bit stereo whose COMM chunk claims
+    // `claimedframes` over `frames` frames of data.
+    juce::MemoryBlock aiff (juce::uint32 claimedframes, int frames, const char* compression = nullptr)
+    {
+        juce::MemoryOutputStream comm, ssnd, file;
+        comm.writeShortBigEndian (2);
+        comm.writeIntBigEndian ((int) claimedframes);
+        comm.writeShortBigEndian (16);
+        const juce::uint8 rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }; // 80-bit extended 48000
+        comm.write (rate48k, sizeof (rate48k));
+        if (compression != nullptr)
+        {
+            comm.write (compression, 4);
+            comm.writeShort (0); // empty Pascal-string name, padded
+        }
+        ssnd.writeIntBigEndian (0);
+        ssnd.writeIntBigEndian (0);
+        for (int i = 0; i < frames * 2; ++i)
+            ssnd.writeShortBigEndian ((short) (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 60.0 * (i / 2) / 48000.0)));
+        juce::MemoryOutputStream chunks;
+        chunks.write ("COMM", 4);
+        chunks.writeIntBigEndian ((int) comm.getDataSize());
+        chunks << comm.getMemoryBlock();
+        chunks.write ("SSND", 4);
+        chunks.writeIntBigEndian ((int) ssnd.getDataSize());
+        chunks << ssnd.getMemoryBlock();
+        file.write ("FORM", 4);
+        file.writeIntBigEndian ((int) chunks.getDataSize() + 4);
+        file.write (compression != nullptr ? "AIFC" : "AIFF", 4);
+        file << chunks.getMemoryBlock();
+        return file.getMemoryBlock();
+    }
+
     // Stereo 32-bit float, a 60 Hz sine at `level`.
     juce::MemoryBlock sine (int frames, float level)
     {
@@ -427,6 +460,7 @@ namespace
         fixture ("double.wav", double64.bytes());
         fixture ("alaw.wav", alaw.bytes());
         fixture ("adpcm.wav", adpcm.bytes());
+        fixture ("ima4.aif", aiff (1200, 1200, "ima4"));
         fixture ("junk.state", juce::MemoryBlock ("not a state at all\n", 19));
         fixture ("empty.state", {});
 
@@ -458,6 +492,7 @@ namespace
             { "64-bit float", { "double.wav", o }, "64-bit floating-point WAV is not supported" },
             { "A-law", { "alaw.wav", o }, "A-law WAV is not supported" },
             { "IMA ADPCM", { "adpcm.wav", o }, "IMA ADPCM WAV is not supported" },
+            { "AIFF-C ima4", { "ima4.aif", o }, "AIFF-C 'ima4' is not supported" },
             { "state is empty", { in, o, "--state", "empty.state" }, "\"empty.state\" was rejected: Error loading saved data: the data ends" },
             { "state is junk", { in, o, "--state", "junk.state" }, "\"junk.state\" was rejected: Error loading saved data" },
             { "state is huge", { in, o, "--state", "big.state" }, "is larger than 1 MB" },
@@ -543,27 +578,40 @@ namespace
     {
         // Headers as sox writes to a pipe, one promising 10 s over 0.1 s, and one promising
         // less than is there (the rest may be other chunks: the header is believed).
-        struct lie { const char* what; juce::int64 claimedsize; int frames; int expectedframes; bool warns; };
+        // Each lying file renders exactly as `honest`, the same audio under a true header.
+        struct lie { const char* what; juce::MemoryBlock file, honest; juce::int64 promised; int present; };
+        auto wav = [] (int frames, juce::int64 claimedsize) {
+            wavfixture w;
+            w.data = sine (frames, 0.5f);
+            w.claimedsize = claimedsize;
+            return w.bytes();
+        };
         const lie cases[] = {
-            { "sox pipe size", 0x7ffff000, 4800, 4800, true },
-            { "sox pipe size, unsigned", 0xfffffff0, 4800, 4800, true },
-            { "10 s over 0.1 s", 480000 * 8, 4800, 4800, true },
-            { "half the data", 2400 * 8, 4800, 2400, false },
+            { "sox pipe size", wav (4800, 0x7ffff000), wav (4800, -1), 0x7ffff000 / 8, 4800 },
+            { "sox pipe size, unsigned", wav (4800, 0xfffffff0), wav (4800, -1), 0xfffffff0 / 8, 4800 },
+            { "10 s over 0.1 s", wav (4800, 480000 * 8), wav (4800, -1), 480000, 4800 },
+            { "half the data", wav (4800, 2400 * 8), wav (2400, -1), 2400, 4800 },
+            { "AIFF, 10 s over 0.1 s", aiff (480000, 4800), aiff (4800, 4800), 480000, 4800 },
+            { "AIFF, claims 2^32 - 1 frames", aiff (0xffffffff, 4800), aiff (4800, 4800), 0xffffffff, 4800 },
         };
         for (const auto& c : cases)
         {
-            wavfixture w;
-            w.data = sine (c.frames, 0.5f);
-            w.claimedsize = c.claimedsize;
-            fixture ("lie.wav", w.bytes());
+            // Named .wav whatever they hold: the renderer goes by content.
+            fixture ("honest.wav", c.honest);
+            ASSERT_EQ (run ({ "honest.wav", "honest-out.wav", "--quiet" }).code, 0) << c.what;
+            fixture ("lie.wav", c.file);
             folder.getChildFile ("lie-out.wav").deleteFile();
             const auto before = snapshot (folder);
             const auto r = run ({ "lie.wav", "lie-out.wav" });
             EXPECT_EQ (r.code, 0) << c.what << ": " << r.output;
-            EXPECT_EQ (read (folder.getChildFile ("lie-out.wav")).getNumSamples(), c.expectedframes) << c.what;
-            const auto promised = juce::String (c.claimedsize / 8);
-            EXPECT_EQ (r.output.contains ("header promises " + promised + " frames but the file holds " + juce::String (c.frames)), c.warns) << c.what << ": " << r.output;
-            EXPECT_EQ (r.output.contains ("input header wrong: promised " + promised), c.warns) << c.what << ": " << r.output;
+            const auto rendered = read (folder.getChildFile ("lie-out.wav")), expected = read (folder.getChildFile ("honest-out.wav"));
+            ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples()) << c.what;
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (std::memcmp (rendered.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) expected.getNumSamples()), 0) << c.what;
+            const bool warns = c.promised > c.present;
+            const auto promised = juce::String (c.promised);
+            EXPECT_EQ (r.output.contains ("header promises " + promised + " frames but the file holds " + juce::String (c.present)), warns) << c.what << ": " << r.output;
+            EXPECT_EQ (r.output.contains ("input header wrong: promised " + promised), warns) << c.what << ": " << r.output;
             auto after = snapshot (folder);
             after.erase ("lie-out.wav");
             EXPECT_EQ (after, before) << c.what;
