@@ -87,6 +87,48 @@ namespace
         raise (signal);
     }
 
+    // Blocks the signals whose handler removes temporary files, for as long as it lives.
+    struct signalblock
+    {
+        signalblock()
+        {
+            sigemptyset (&handled);
+            for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+                sigaddset (&handled, signal);
+            sigprocmask (SIG_BLOCK, &handled, &previous);
+        }
+        ~signalblock() { sigprocmask (SIG_SETMASK, &previous, nullptr); }
+        sigset_t handled, previous;
+    };
+
+    // An unnamed file in `folder` (O_TMPFILE): nothing is left behind whatever ends the
+    // process, SIGKILL included. -1 with errno where the kernel or file system cannot.
+    int createunnamed (const std::string& folder)
+    {
+        if (access ("/proc/self/fd", X_OK) != 0)
+        {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return ::open (folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    }
+
+    // Gives an unnamed file a unique hidden name in `folder`; empty, with errno, if it cannot.
+    std::string nameunnamed (int fd, const std::string& folder)
+    {
+        const auto source = "/proc/self/fd/" + std::to_string (fd);
+        auto& random = juce::Random::getSystemRandom();
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto name = folder + "/.okr-" + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8).toStdString();
+            if (linkat (AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return name;
+            if (errno != EEXIST)
+                return {};
+        }
+        return {};
+    }
+
     mode_t newfilemode()
     {
         const auto mask = umask (0);
@@ -242,18 +284,31 @@ bool destination::open (juce::String& error)
         return true;
     }
 
-    // No signal between creating the file and noting it for the handler to remove.
-    sigset_t handled, previous;
-    sigemptyset (&handled);
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
-        sigaddset (&handled, signal);
-    sigprocmask (SIG_BLOCK, &handled, &previous);
-    auto pattern = parentof (target.toStdString()) + "/.okr-XXXXXX";
-    const int fd = mkstemp (pattern.data());
-    const int code = errno;
-    if (fd >= 0)
-        slot = registertemporary (pattern.c_str());
-    sigprocmask (SIG_SETMASK, &previous, nullptr);
+    const auto folder = parentof (target.toStdString());
+    const int unnamedfd = createunnamed (folder);
+    if (unnamedfd >= 0)
+    {
+        unnamed = true;
+        out = std::make_unique<fdstream> (unnamedfd, true, true);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+    {
+        error = prefix + reason (errno);
+        return false;
+    }
+
+    // Where unnamed files are not supported: a named one, removed on SIGINT/SIGTERM/SIGHUP.
+    auto pattern = folder + "/.okr-XXXXXX";
+    int fd = -1, code = 0;
+    {
+        // No signal between creating the file and noting it for the handler to remove.
+        const signalblock block;
+        fd = mkstemp (pattern.data());
+        code = errno;
+        if (fd >= 0)
+            slot = registertemporary (pattern.c_str());
+    }
     if (fd < 0)
     {
         error = prefix + reason (code);
@@ -300,6 +355,19 @@ bool destination::finish (juce::String& error)
         {
             const bool ownerkept = fchown (fd, existing.st_uid, existing.st_gid) == 0; // best effort
             juce::ignoreUnused (ownerkept);
+        }
+        // Complete and on disk: an unnamed file now gets the name publish() renames.
+        if (unnamed && out->failure == 0)
+        {
+            const signalblock block;
+            const auto name = nameunnamed (fd, parentof (target.toStdString()));
+            if (name.empty())
+                out->failure = errno != 0 ? errno : EEXIST;
+            else if ((slot = registertemporary (name.c_str())) < 0)
+            {
+                unlink (name.c_str());
+                out->failure = EMFILE;
+            }
         }
     }
     out->close();

@@ -6,10 +6,11 @@
 #include <juce_core/juce_core.h>
 
 // Where one output of a run goes. A regular file (new or existing, or reached through
-// symlinks) is written to a uniquely named temporary file beside it and renamed over it
-// only by publish(), keeping an existing file's mode; a character device, a FIFO or "-"
-// (standard output) is written to directly, so it is never replaced. Writes never throw
-// and never stop early in silence: the first failure is kept with its reason.
+// symlinks) is written to a temporary file beside it (unnamed, O_TMPFILE, where the file
+// system allows, so even SIGKILL leaves nothing) and renamed over it only by publish(),
+// keeping an existing file's mode; a character device, a FIFO or "-" (standard output) is
+// written to directly, so it is never replaced. Writes never throw and never stop early in
+// silence: the first failure is kept with its reason.
 class destination
 {
 public:
@@ -32,7 +33,8 @@ public:
     // The first write error, or empty.
     juce::String writeerror() const;
 
-    // Flushes the file to disk, sets its mode and closes it; reports any write error.
+    // Flushes the file to disk, sets its mode, names it if unnamed and closes it; reports
+    // any write error.
     bool finish (juce::String& error);
 
     // Renames the finished file over the target (nothing to do for a stream target).
@@ -65,7 +67,7 @@ private:
     juce::String given, what, target; // target: the path after following symlinks
     identity who;
     struct stat existing {};
-    bool exists = false, direct = false;
+    bool exists = false, direct = false, unnamed = false;
     int statfailure = 0; // errno of the look at the path, when it does not exist
     int slot = -1;
     std::unique_ptr<fdstream> out;
