@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -656,20 +657,45 @@ namespace
         }
     }
 
+    // Whether the process holds a file open in `folder` other than `except`: its temporary
+    // output, named or not.
+    bool writesin (pid_t pid, const juce::File& folder, const juce::File& except)
+    {
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", ignored))
+        {
+            const auto target = fs::read_symlink (e.path(), ignored).string();
+            if (target.rfind (folder.getFullPathName().toStdString() + "/", 0) == 0 && target != except.getFullPathName().toStdString())
+                return true;
+        }
+        return false;
+    }
+
     TEST_F (Hostile, SignalsLeaveNoTemporaryFile)
     {
         // The plot goes to a FIFO nobody reads: the renderer waits there with the audio's
         // temporary file already made, a moment a signal can be sent at for certain.
         const auto fifo = folder.getChildFile ("stuck.fifo");
         ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
-        for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        std::vector<int> signals { SIGINT, SIGTERM, SIGHUP };
+        // SIGKILL cannot be handled: only an unnamed temporary file survives it cleanly.
+        const int unnamed = open (folder.getFullPathName().toRawUTF8(), O_TMPFILE | O_WRONLY, 0600);
+        if (unnamed >= 0)
+        {
+            close (unnamed);
+            signals.push_back (SIGKILL);
+        }
+        else
+            std::cout << "no O_TMPFILE in " << folder.getFullPathName() << ": SIGKILL not tried\n";
+
+        for (const int signal : signals)
         {
             const auto before = snapshot (folder);
             const auto pid = spawn ({ "kicks.wav", "out.wav", "--plot", "stuck.fifo", "--save-state", "s.state" });
             ASSERT_GT (pid, 0);
-            for (int i = 0; i < 1000 && temporaries (folder).empty(); ++i)
+            for (int i = 0; i < 1000 && ! writesin (pid, folder, input); ++i)
                 juce::Thread::sleep (10);
-            EXPECT_FALSE (temporaries (folder).empty()) << "no temporary file to see removed";
+            EXPECT_TRUE (writesin (pid, folder, input)) << "no temporary file open to see removed";
             kill (pid, signal);
             const int status = waitfor (pid);
             EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << signal;
