@@ -1,6 +1,17 @@
 // okavel-render, run as a user would run it.
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "tests/support/harness.h"
@@ -9,15 +20,73 @@ namespace
 {
     struct result { int code; juce::String output; };
 
-    result run (juce::StringArray args)
+    // OKAVEL_RENDER_UNDER_TEST runs these tests against another build of the renderer.
+    juce::String renderbinary()
     {
-        args.insert (0, OKAVEL_RENDER_BIN);
-        juce::ChildProcess child;
-        if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return { -1, "could not start" };
-        const auto output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (60000);
-        return { (int) child.getExitCode(), output };
+        const auto* other = std::getenv ("OKAVEL_RENDER_UNDER_TEST");
+        return other != nullptr ? juce::String (other) : juce::String (OKAVEL_RENDER_BIN);
+    }
+
+    // Starts the renderer with stdout and stderr sent to the given descriptors (-1: /dev/null).
+    // posix_spawn rather than juce::ChildProcess, which drops empty arguments and hides the
+    // process id a signal needs.
+    pid_t spawn (juce::StringArray args, int outfd = -1, int errfd = -1)
+    {
+        args.insert (0, renderbinary());
+        std::vector<std::string> storage;
+        for (const auto& a : args)
+            storage.push_back (a.toStdString());
+        std::vector<char*> argv;
+        for (auto& a : storage)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        for (const auto& [from, to] : { std::pair { outfd, STDOUT_FILENO }, std::pair { errfd, STDERR_FILENO } })
+        {
+            if (from >= 0)
+                posix_spawn_file_actions_adddup2 (&actions, from, to);
+            else
+                posix_spawn_file_actions_addopen (&actions, to, "/dev/null", O_WRONLY, 0);
+        }
+        pid_t pid = -1;
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        return pid;
+    }
+
+    int waitfor (pid_t pid)
+    {
+        int status = 0;
+        waitpid (pid, &status, 0);
+        return status;
+    }
+
+    // Runs to the end; returns the exit code and what it wrote to stdout (and stderr, when
+    // `withstderr`), as bytes.
+    int runinto (const juce::StringArray& args, juce::MemoryBlock& output, bool withstderr)
+    {
+        int fds[2];
+        if (pipe2 (fds, O_CLOEXEC) != 0)
+            return -1;
+        const auto pid = spawn (args, fds[1], withstderr ? fds[1] : -1);
+        close (fds[1]);
+        char buffer[65536];
+        for (ssize_t n; (n = read (fds[0], buffer, sizeof (buffer))) > 0;)
+            output.append (buffer, (size_t) n);
+        close (fds[0]);
+        if (pid < 0)
+            return -1;
+        const int status = waitfor (pid);
+        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    }
+
+    result run (const juce::StringArray& args)
+    {
+        juce::MemoryBlock output;
+        const int code = runinto (args, output, true);
+        return { code, output.toString() };
     }
 
     class Cli : public ::testing::Test
@@ -177,5 +246,529 @@ namespace
             EXPECT_EQ (out.loadFileAsString(), "precious") << what;
         }
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*.partial").size(), 0);
+    }
+}
+
+// The renderer against careless users and hostile files: whatever it refuses or fails at, it
+// says why, exits non-zero and leaves every existing file byte for byte as it was.
+
+namespace
+{
+    namespace fs = std::filesystem;
+
+    // Every entry under a folder: file bytes, link targets, and what the rest are.
+    std::map<std::string, std::string> snapshot (const juce::File& folder)
+    {
+        std::map<std::string, std::string> entries;
+        for (const auto& e : fs::recursive_directory_iterator (folder.getFullPathName().toStdString()))
+        {
+            const auto name = fs::relative (e.path(), folder.getFullPathName().toStdString()).string();
+            if (e.is_symlink())
+                entries[name] = "link to " + fs::read_symlink (e.path()).string();
+            else if (e.is_regular_file())
+                entries[name] = juce::File (e.path().string()).loadFileAsString().toStdString() + " (" + std::to_string (e.file_size()) + " bytes)";
+            else
+                entries[name] = e.is_directory() ? "folder" : "special";
+        }
+        return entries;
+    }
+
+    std::vector<std::string> temporaries (const juce::File& folder)
+    {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator (folder.getFullPathName().toStdString()))
+        {
+            const auto leaf = e.path().filename().string();
+            if (leaf.rfind (".okr-", 0) == 0 || leaf.find (".partial") != std::string::npos)
+                found.push_back (leaf);
+        }
+        return found;
+    }
+
+    // Reads a FIFO on a thread; finish() unblocks it even when no writer ever came.
+    struct fiforeader
+    {
+        explicit fiforeader (const juce::File& f) : fifo (f)
+        {
+            reader = std::thread ([this] {
+                const int fd = open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
+                char buffer[65536];
+                for (ssize_t n; (n = read (fd, buffer, sizeof (buffer))) > 0;)
+                    bytes.append (buffer, (size_t) n);
+                close (fd);
+            });
+        }
+        juce::MemoryBlock finish()
+        {
+            const int fd = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close (fd);
+            reader.join();
+            return bytes;
+        }
+        juce::File fifo;
+        juce::MemoryBlock bytes;
+        std::thread reader;
+    };
+
+    void append16 (juce::MemoryOutputStream& o, int v) { o.writeShort ((short) v); }
+
+    // A WAV written byte by byte, so its header can say what it likes.
+    struct wavfixture
+    {
+        int tag = 3, channels = 2, bits = 32;
+        juce::MemoryBlock data;
+        juce::int64 claimedsize = -1; // the data chunk's size field; -1: the truth
+        bool databeforefmt = false;
+
+        juce::MemoryBlock bytes() const
+        {
+            juce::MemoryOutputStream fmt, chunks, file;
+            append16 (fmt, tag);
+            append16 (fmt, channels);
+            fmt.writeInt (48000);
+            fmt.writeInt (48000 * channels * std::max (bits, 8) / 8);
+            append16 (fmt, channels * std::max (bits, 8) / 8);
+            append16 (fmt, bits);
+            auto chunk = [&chunks] (const char* id, const void* body, size_t size, juce::int64 sizefield) {
+                chunks.write (id, 4);
+                chunks.writeInt ((int) (juce::uint32) (sizefield >= 0 ? sizefield : (juce::int64) size));
+                chunks.write (body, size);
+            };
+            if (! databeforefmt)
+                chunk ("fmt ", fmt.getData(), fmt.getDataSize(), -1);
+            chunk ("data", data.getData(), data.getSize(), claimedsize);
+            if (databeforefmt)
+                chunk ("fmt ", fmt.getData(), fmt.getDataSize(), -1);
+            file.write ("RIFF", 4);
+            file.writeInt ((int) chunks.getDataSize() + 4);
+            file.write ("WAVE", 4);
+            file << chunks.getMemoryBlock();
+            return file.getMemoryBlock();
+        }
+    };
+
+    // An AIFF (or AIFF-C with `compression`) of 16-bit stereo whose COMM chunk claims
+    // `claimedframes` over `frames` frames of data.
+    juce::MemoryBlock aiff (juce::uint32 claimedframes, int frames, const char* compression = nullptr)
+    {
+        juce::MemoryOutputStream comm, ssnd, file;
+        comm.writeShortBigEndian (2);
+        comm.writeIntBigEndian ((int) claimedframes);
+        comm.writeShortBigEndian (16);
+        const juce::uint8 rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 }; // 80-bit extended 48000
+        comm.write (rate48k, sizeof (rate48k));
+        if (compression != nullptr)
+        {
+            comm.write (compression, 4);
+            comm.writeShort (0); // empty Pascal-string name, padded
+        }
+        ssnd.writeIntBigEndian (0);
+        ssnd.writeIntBigEndian (0);
+        for (int i = 0; i < frames * 2; ++i)
+            ssnd.writeShortBigEndian ((short) (8000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * 60.0 * (i / 2) / 48000.0)));
+        juce::MemoryOutputStream chunks;
+        chunks.write ("COMM", 4);
+        chunks.writeIntBigEndian ((int) comm.getDataSize());
+        chunks << comm.getMemoryBlock();
+        chunks.write ("SSND", 4);
+        chunks.writeIntBigEndian ((int) ssnd.getDataSize());
+        chunks << ssnd.getMemoryBlock();
+        file.write ("FORM", 4);
+        file.writeIntBigEndian ((int) chunks.getDataSize() + 4);
+        file.write (compression != nullptr ? "AIFC" : "AIFF", 4);
+        file << chunks.getMemoryBlock();
+        return file.getMemoryBlock();
+    }
+
+    // Stereo 32-bit float, a 60 Hz sine at `level`.
+    juce::MemoryBlock sine (int frames, float level)
+    {
+        juce::MemoryOutputStream o;
+        for (int i = 0; i < frames; ++i)
+        {
+            const float v = level * std::sin (2.0f * juce::MathConstants<float>::pi * 60.0f * (float) i / 48000.0f);
+            o.writeFloat (v);
+            o.writeFloat (v);
+        }
+        return o.getMemoryBlock();
+    }
+
+    // Runs from inside the test folder, so that ".", "" and "./x" mean what a user means.
+    class Hostile : public Cli
+    {
+    protected:
+        juce::File previous = juce::File::getCurrentWorkingDirectory();
+        juce::File out, plot, state;
+
+        void SetUp() override
+        {
+            Cli::SetUp();
+            folder.setAsCurrentWorkingDirectory();
+            out = folder.getChildFile ("out.wav");
+            plot = folder.getChildFile ("plot.png");
+            state = folder.getChildFile ("s.state");
+            out.replaceWithText ("precious audio");
+            plot.replaceWithText ("precious plot");
+            state.replaceWithText ("precious state");
+            folder.getChildFile ("empty").createDirectory();
+            symlink ("kicks.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8());
+        }
+        void TearDown() override
+        {
+            previous.setAsCurrentWorkingDirectory();
+            Cli::TearDown();
+        }
+
+        juce::File fixture (const juce::String& name, const juce::MemoryBlock& bytes)
+        {
+            const auto f = folder.getChildFile (name);
+            f.deleteFile();
+            f.create();
+            f.appendData (bytes.getData(), bytes.getSize());
+            return f;
+        }
+
+        // The render of `args` to a regular file, as the reference for other destinations.
+        juce::MemoryBlock reference (juce::StringArray args)
+        {
+            const auto f = folder.getParentDirectory().getNonexistentChildFile ("reference", ".wav");
+            args.insert (1, f.getFullPathName());
+            args.add ("--quiet");
+            const auto r = run (args);
+            EXPECT_EQ (r.code, 0) << r.output;
+            juce::MemoryBlock bytes;
+            f.loadFileAsData (bytes);
+            f.deleteFile();
+            return bytes;
+        }
+    };
+
+    TEST_F (Hostile, RefusesBeforeAnyWorkAndSaysWhy)
+    {
+        mkfifo (folder.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0644);
+        const auto big = folder.getChildFile ("big.state");
+        {
+            juce::FileOutputStream o (big);
+            juce::MemoryBlock zeros ((size_t) 2 << 20, true);
+            o.write (zeros.getData(), zeros.getSize());
+        }
+        wavfixture late;
+        late.data = sine (4800, 0.5f);
+        late.databeforefmt = true;
+        wavfixture double64 { 3, 2, 64, sine (2400, 0.5f) }, alaw { 6, 2, 8, sine (1200, 0.5f) }, adpcm { 0x11, 2, 4, sine (1200, 0.5f) };
+        fixture ("late.wav", late.bytes());
+        fixture ("double.wav", double64.bytes());
+        fixture ("alaw.wav", alaw.bytes());
+        fixture ("adpcm.wav", adpcm.bytes());
+        fixture ("ima4.aif", aiff (1200, 1200, "ima4"));
+        fixture ("junk.state", juce::MemoryBlock ("not a state at all\n", 19));
+        fixture ("empty.state", {});
+
+        const juce::String in = "kicks.wav", o = "out.wav";
+        const auto absolutein = input.getFullPathName(), viaparent = "../" + folder.getFileName() + "/kicks.wav";
+        struct refusal { const char* what; juce::StringArray args; const char* message; };
+        const refusal cases[] = {
+            { "output is a folder", { in, "empty" }, "\"empty\": it is a folder" },
+            { "output is .", { in, "." }, "\".\": it is a folder" },
+            { "output is an empty name", { in, "" }, "no file name given for the output" },
+            { "output is the input", { in, absolutein }, "it is the input file" },
+            { "output is the input through ./", { in, "./kicks.wav" }, "it is the input file" },
+            { "output is the input through ..", { in, viaparent }, "it is the input file" },
+            { "output is the input through a symlink", { in, "link.wav" }, "it is the input file" },
+            { "input is a symlink to the output", { "link.wav", "kicks.wav" }, "it is the input file" },
+            { "plot is the input", { in, o, "--plot", in }, "plot \"kicks.wav\": it is the input file" },
+            { "state is the input", { in, o, "--save-state", "./kicks.wav" }, "state file \"./kicks.wav\": it is the input file" },
+            { "plot is the output", { in, o, "--plot", "out.wav" }, "same file as the output" },
+            { "state is the output", { in, o, "--save-state", "out.wav" }, "same file as the output" },
+            { "state is the input through a symlink", { in, o, "--save-state", "link.wav" }, "\"link.wav\": it is the input file" },
+            { "state is the plot", { in, o, "--plot", "plot.png", "--save-state", "./plot.png" }, "same file as the plot" },
+            { "new plot is the new output", { in, "new.wav", "--plot", "./new.wav" }, "same file as the output" },
+            { "two outputs to stdout", { in, "-", "--plot", "-" }, "same file as the output" },
+            { "input is a folder", { "empty", o }, "\"empty\": it is a folder" },
+            { "input is a FIFO", { "pipe", o }, "it is a FIFO" },
+            { "input is missing", { "nope.wav", o }, "no such file" },
+            { "input is stdin", { "-", o }, "standard input is not supported" },
+            { "data chunk before fmt", { "late.wav", o }, "data chunk comes before its fmt chunk" },
+            { "64-bit float", { "double.wav", o }, "64-bit floating-point WAV is not supported" },
+            { "A-law", { "alaw.wav", o }, "A-law WAV is not supported" },
+            { "IMA ADPCM", { "adpcm.wav", o }, "IMA ADPCM WAV is not supported" },
+            { "AIFF-C ima4", { "ima4.aif", o }, "AIFF-C 'ima4' is not supported" },
+            { "state is empty", { in, o, "--state", "empty.state" }, "\"empty.state\" was rejected: Error loading saved data: the data ends" },
+            { "state is junk", { in, o, "--state", "junk.state" }, "\"junk.state\" was rejected: Error loading saved data" },
+            { "state is huge", { in, o, "--state", "big.state" }, "is larger than 1 MB" },
+            { "state never ends", { in, o, "--state", "/dev/zero" }, "is larger than 1 MB" },
+            { "state is a folder", { in, o, "--state", "empty" }, "\"empty\": it is a folder" },
+        };
+        const auto before = snapshot (folder);
+        for (const auto& [what, args, message] : cases)
+        {
+            const auto r = run (args);
+            EXPECT_EQ (r.code, 1) << what << ": " << r.output;
+            EXPECT_TRUE (r.output.startsWith ("okavel-render: ") && r.output.contains (message)) << what << ": " << r.output;
+            EXPECT_EQ (juce::StringArray::fromLines (r.output.trimEnd()).size(), 1) << what << ": " << r.output;
+            EXPECT_EQ (snapshot (folder), before) << what;
+        }
+    }
+
+    TEST_F (Hostile, WritesThroughDevicesPipesAndSymlinks)
+    {
+        const juce::StringArray in { "kicks.wav" };
+        const auto expected = reference (in);
+        const auto sameasexpected = [&] (const juce::MemoryBlock& b) { return b == expected; };
+
+        {
+            const auto r = run ({ "kicks.wav", "/dev/null", "--plot", "/dev/null", "--save-state", "/dev/null", "--quiet" });
+            EXPECT_EQ (r.code, 0) << r.output;
+            struct stat s;
+            ASSERT_EQ (stat ("/dev/null", &s), 0);
+            EXPECT_TRUE (S_ISCHR (s.st_mode)) << "/dev/null was replaced";
+        }
+        {
+            juce::MemoryBlock bytes;
+            const int code = runinto ({ "kicks.wav", "-" }, bytes, false);
+            EXPECT_EQ (code, 0);
+            EXPECT_TRUE (sameasexpected (bytes)) << "stdout: " << bytes.getSize() << " bytes, the file " << expected.getSize();
+        }
+        {
+            const auto fifo = folder.getChildFile ("out.fifo");
+            ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+            fiforeader reader (fifo);
+            const auto r = run ({ "kicks.wav", "out.fifo", "--quiet" });
+            EXPECT_EQ (r.code, 0) << r.output;
+            EXPECT_TRUE (sameasexpected (reader.finish())) << "through a FIFO";
+            struct stat s;
+            EXPECT_TRUE (lstat (fifo.getFullPathName().toRawUTF8(), &s) == 0 && S_ISFIFO (s.st_mode));
+        }
+        {
+            // Through a symlink to an existing file: the link stays, the file keeps its mode.
+            const auto target = folder.getChildFile ("empty/target.wav"), link = folder.getChildFile ("tolink.wav");
+            target.replaceWithText ("old");
+            chmod (target.getFullPathName().toRawUTF8(), 0640);
+            symlink ("empty/target.wav", link.getFullPathName().toRawUTF8());
+            const auto r = run ({ "kicks.wav", "tolink.wav", "--quiet" });
+            EXPECT_EQ (r.code, 0) << r.output;
+            EXPECT_TRUE (link.isSymbolicLink());
+            juce::MemoryBlock written;
+            target.loadFileAsData (written);
+            EXPECT_TRUE (sameasexpected (written));
+            struct stat s;
+            ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &s), 0);
+            EXPECT_EQ (s.st_mode & 07777, 0640u);
+
+            // A dangling link makes its target.
+            const auto dangling = folder.getChildFile ("dangling.wav");
+            symlink ("empty/made.wav", dangling.getFullPathName().toRawUTF8());
+            EXPECT_EQ (run ({ "kicks.wav", "dangling.wav", "--quiet" }).code, 0);
+            EXPECT_TRUE (dangling.isSymbolicLink());
+            EXPECT_TRUE (folder.getChildFile ("empty/made.wav").existsAsFile());
+        }
+        {
+            // A name as long as the file system allows: the temporary name must not be longer.
+            const auto longname = juce::String::repeatedString ("n", 250) + ".wav";
+            const auto r = run ({ "kicks.wav", longname, "--quiet" });
+            EXPECT_EQ (r.code, 0) << r.output;
+            juce::MemoryBlock written;
+            folder.getChildFile (longname).loadFileAsData (written);
+            EXPECT_TRUE (sameasexpected (written));
+        }
+        EXPECT_TRUE (temporaries (folder).empty());
+    }
+
+    TEST_F (Hostile, BelievesTheFileNotItsHeader)
+    {
+        // Headers as sox writes to a pipe, one promising 10 s over 0.1 s, and one promising
+        // less than is there (the rest may be other chunks: the header is believed).
+        // Each lying file renders exactly as `honest`, the same audio under a true header.
+        struct lie { const char* what; juce::MemoryBlock file, honest; juce::int64 promised; int present; };
+        auto wav = [] (int frames, juce::int64 claimedsize) {
+            wavfixture w;
+            w.data = sine (frames, 0.5f);
+            w.claimedsize = claimedsize;
+            return w.bytes();
+        };
+        const lie cases[] = {
+            { "sox pipe size", wav (4800, 0x7ffff000), wav (4800, -1), 0x7ffff000 / 8, 4800 },
+            { "sox pipe size, unsigned", wav (4800, 0xfffffff0), wav (4800, -1), 0xfffffff0 / 8, 4800 },
+            { "10 s over 0.1 s", wav (4800, 480000 * 8), wav (4800, -1), 480000, 4800 },
+            { "half the data", wav (4800, 2400 * 8), wav (2400, -1), 2400, 4800 },
+            { "AIFF, 10 s over 0.1 s", aiff (480000, 4800), aiff (4800, 4800), 480000, 4800 },
+            { "AIFF, claims 2^32 - 1 frames", aiff (0xffffffff, 4800), aiff (4800, 4800), 0xffffffff, 4800 },
+        };
+        for (const auto& c : cases)
+        {
+            // Named .wav whatever they hold: the renderer goes by content.
+            fixture ("honest.wav", c.honest);
+            ASSERT_EQ (run ({ "honest.wav", "honest-out.wav", "--quiet" }).code, 0) << c.what;
+            fixture ("lie.wav", c.file);
+            folder.getChildFile ("lie-out.wav").deleteFile();
+            const auto before = snapshot (folder);
+            const auto r = run ({ "lie.wav", "lie-out.wav" });
+            EXPECT_EQ (r.code, 0) << c.what << ": " << r.output;
+            const auto rendered = read (folder.getChildFile ("lie-out.wav")), expected = read (folder.getChildFile ("honest-out.wav"));
+            ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples()) << c.what;
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (std::memcmp (rendered.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) expected.getNumSamples()), 0) << c.what;
+            const bool warns = c.promised > c.present;
+            const auto promised = juce::String (c.promised);
+            EXPECT_EQ (r.output.contains ("header promises " + promised + " frames but the file holds " + juce::String (c.present)), warns) << c.what << ": " << r.output;
+            EXPECT_EQ (r.output.contains ("input header wrong: promised " + promised), warns) << c.what << ": " << r.output;
+            auto after = snapshot (folder);
+            after.erase ("lie-out.wav");
+            EXPECT_EQ (after, before) << c.what;
+        }
+    }
+
+    TEST_F (Hostile, FullFileSystemFailsAndKeepsWhatWasThere)
+    {
+        const auto mountpoint = folder.getChildFile ("small");
+        mountpoint.createDirectory();
+        if (mount ("tmpfs", mountpoint.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror (errno) << "); the full-disk cases need root";
+        struct unmount
+        {
+            juce::File at;
+            ~unmount() { umount2 (at.getFullPathName().toRawUTF8(), MNT_DETACH); }
+        } cleanup { mountpoint };
+
+        for (const auto* name : { "full.wav", "full.png", "full.state" })
+            mountpoint.getChildFile (name).replaceWithText (juce::String ("what was in ") + name);
+        {
+            juce::FileOutputStream filler (mountpoint.getChildFile ("filler"));
+            const juce::MemoryBlock block (4096, true);
+            while (filler.write (block.getData(), block.getSize()))
+                filler.flush();
+        }
+
+        struct failure { const char* what; juce::StringArray args; const char* message; };
+        const failure cases[] = {
+            { "output", { "kicks.wav", "small/full.wav" }, "cannot write output \"small/full.wav\": No space left on device" },
+            { "new output", { "kicks.wav", "small/new.wav" }, "cannot write output \"small/new.wav\": No space left on device" },
+            { "plot", { "kicks.wav", "out.wav", "--plot", "small/full.png" }, "cannot write plot \"small/full.png\": No space left on device" },
+            { "state", { "kicks.wav", "out.wav", "--save-state", "small/full.state" }, "cannot write state file \"small/full.state\": No space left on device" },
+        };
+        const auto before = snapshot (folder);
+        for (const auto& [what, args, message] : cases)
+        {
+            const auto r = run (args);
+            EXPECT_EQ (r.code, 1) << what << ": " << r.output;
+            EXPECT_TRUE (r.output.contains (message)) << what << ": " << r.output;
+            EXPECT_EQ (snapshot (folder), before) << what;
+        }
+    }
+
+    // Whether the process holds a file open in `folder` other than `except`: its temporary
+    // output, named or not.
+    bool writesin (pid_t pid, const juce::File& folder, const juce::File& except)
+    {
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", ignored))
+        {
+            const auto target = fs::read_symlink (e.path(), ignored).string();
+            if (target.rfind (folder.getFullPathName().toStdString() + "/", 0) == 0 && target != except.getFullPathName().toStdString())
+                return true;
+        }
+        return false;
+    }
+
+    TEST_F (Hostile, SignalsLeaveNoTemporaryFile)
+    {
+        // The plot goes to a FIFO nobody reads: the renderer waits there with the audio's
+        // temporary file already made, a moment a signal can be sent at for certain.
+        const auto fifo = folder.getChildFile ("stuck.fifo");
+        ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+        std::vector<int> signals { SIGINT, SIGTERM, SIGHUP };
+        // SIGKILL cannot be handled: only an unnamed temporary file survives it cleanly.
+        const int unnamed = open (folder.getFullPathName().toRawUTF8(), O_TMPFILE | O_WRONLY, 0600);
+        if (unnamed >= 0)
+        {
+            close (unnamed);
+            signals.push_back (SIGKILL);
+        }
+        else
+            std::cout << "no O_TMPFILE in " << folder.getFullPathName() << ": SIGKILL not tried\n";
+
+        for (const int signal : signals)
+        {
+            const auto before = snapshot (folder);
+            const auto pid = spawn ({ "kicks.wav", "out.wav", "--plot", "stuck.fifo", "--save-state", "s.state" });
+            ASSERT_GT (pid, 0);
+            for (int i = 0; i < 1000 && ! writesin (pid, folder, input); ++i)
+                juce::Thread::sleep (10);
+            EXPECT_TRUE (writesin (pid, folder, input)) << "no temporary file open to see removed";
+            kill (pid, signal);
+            const int status = waitfor (pid);
+            EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << signal;
+            EXPECT_TRUE (temporaries (folder).empty()) << signal;
+            EXPECT_EQ (snapshot (folder), before) << signal;
+        }
+    }
+
+    TEST_F (Hostile, ConcurrentRendersToOneOutputBothFinishWhole)
+    {
+        const auto dry = reference ({ "kicks.wav", "--wet", "0" }), wet = reference ({ "kicks.wav", "--wet", "1" });
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto a = spawn ({ "kicks.wav", "out.wav", "--wet", "0", "--block", "64" });
+            const auto b = spawn ({ "kicks.wav", "out.wav", "--wet", "1", "--block", "64" });
+            const int sa = waitfor (a), sb = waitfor (b);
+            EXPECT_TRUE (WIFEXITED (sa) && WEXITSTATUS (sa) == 0);
+            EXPECT_TRUE (WIFEXITED (sb) && WEXITSTATUS (sb) == 0);
+            juce::MemoryBlock result;
+            out.loadFileAsData (result);
+            EXPECT_TRUE (result == dry || result == wet) << "round " << round << ": a mix of both, " << result.getSize() << " bytes";
+            EXPECT_TRUE (temporaries (folder).empty());
+        }
+    }
+
+    TEST_F (Hostile, IntegerOutputCountsClippedSamples)
+    {
+        fixture ("loud.wav", wavfixture { 3, 2, 32, sine (48000, 0.5f) }.bytes());
+        ASSERT_EQ (run ({ "loud.wav", "float.wav", "--quiet" }).code, 0);
+        const auto rendered = read (folder.getChildFile ("float.wav"));
+        juce::int64 beyond = 0;
+        for (int c = 0; c < rendered.getNumChannels(); ++c)
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+                beyond += std::abs (rendered.getSample (c, i)) > 1.0f ? 1 : 0;
+        ASSERT_GT (beyond, 0) << "the fixture should clip at the default settings";
+
+        for (const auto* bits : { "16", "24" })
+        {
+            const auto r = run ({ "loud.wav", "int.wav", "--bits", bits });
+            EXPECT_EQ (r.code, 0) << r.output;
+            EXPECT_TRUE (r.output.contains ("warning: " + juce::String (beyond) + " samples clipped in the " + bits + "-bit output")) << r.output;
+            EXPECT_TRUE (r.output.contains ("clipped      " + juce::String (beyond) + " samples")) << r.output;
+        }
+        const auto r = run ({ "loud.wav", "float.wav" });
+        EXPECT_FALSE (r.output.contains ("clipped")) << "32-bit float keeps the overs: " << r.output;
+    }
+
+    TEST_F (Hostile, StateFilesAreTextAndOldOnesStillLoad)
+    {
+        ASSERT_EQ (run ({ "kicks.wav", "o.wav", "--program", "5", "--wet", "0.4", "--save-state", "s.state", "--quiet" }).code, 0);
+        juce::MemoryBlock saved;
+        state.loadFileAsData (saved);
+        ASSERT_GT (saved.getSize(), 0u);
+        EXPECT_EQ (saved[saved.getSize() - 1], '\n') << "the file ends its last line, with no zero byte after";
+        EXPECT_EQ (std::memchr (saved.getData(), 0, saved.getSize()), nullptr);
+
+        // What the plug-in hands a host, zero byte and all, as older versions saved it.
+        OkavelAudioProcessor p;
+        ASSERT_TRUE (p.getCurrentProgram() != 4);
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        juce::MemoryBlock hostblob;
+        p.getStateInformation (hostblob);
+        EXPECT_EQ (hostblob.getSize(), saved.getSize() + 1);
+        fixture ("old.state", hostblob);
+
+        for (const auto* file : { "s.state", "old.state" })
+        {
+            const auto r = run ({ "kicks.wav", "o.wav", "--state", file, "--save-state", "again.state", "--quiet" });
+            EXPECT_EQ (r.code, 0) << file << ": " << r.output;
+            EXPECT_EQ (folder.getChildFile ("again.state").loadFileAsString(), state.loadFileAsString()) << file;
+        }
+        // Reading a state file and saving over it in the same run is an update, not a clash.
+        EXPECT_EQ (run ({ "kicks.wav", "o.wav", "--state", "s.state", "--save-state", "s.state", "--quiet" }).code, 0);
+        EXPECT_EQ (folder.getChildFile ("again.state").loadFileAsString(), state.loadFileAsString());
     }
 }

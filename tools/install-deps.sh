@@ -15,6 +15,8 @@ packages=(
   xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux
+  # the renderer benchmark (bench/render_memory.sh)
+  time bc
 )
 
 missing=()

@@ -1,12 +1,17 @@
 // okavel-render: runs audio files through the plug-in's own processor.
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "destination.h"
+#include "inputfile.h"
 #include "options.h"
 #include "plot.h"
 #include "rendersession.h"
+#include "statefile.h"
+#include "wavoutput.h"
 
 namespace
 {
@@ -34,52 +39,65 @@ namespace
                              ranged->getText (ranged->getDefaultValue(), 100).toRawUTF8(), ranged->getCurrentValueAsText().toRawUTF8());
     }
 
-    void drawprogress (double fraction)
+    juce::String clock (double seconds)
     {
-        constexpr int width = 40;
-        const int filled = (int) (fraction * width);
-        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string ((size_t) filled, '#').c_str(), std::string ((size_t) (width - filled), '.').c_str(),
-                      (int) (fraction * 100.0));
-        std::fflush (stderr);
+        const int s = (int) std::lround (std::max (0.0, seconds));
+        return juce::String (s / 60) + ":" + juce::String (s % 60).paddedLeft ('0', 2);
     }
 
-    bool writewav (const juce::File& out, const juce::AudioBuffer<float>& audio, double rate, int bits, juce::String& error)
+    // Elapsed time and an estimate of the time left, from the rate so far.
+    std::function<void (double)> progressbar()
     {
-        // Written beside the target and renamed only when complete: an existing file is never half-written.
-        const auto partial = out.getSiblingFile ("." + out.getFileName() + ".partial");
-        {
-            auto stream = std::make_unique<juce::FileOutputStream> (partial);
-            if (! stream->openedOk())
-            {
-                error = "cannot write " + out.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        return [started] (double fraction) {
+            constexpr int width = 40;
+            const int filled = (int) (fraction * width);
+            const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            const auto left = fraction > 0.0 ? clock (elapsed * (1.0 - fraction) / fraction) : juce::String ("?");
+            std::fprintf (stderr, "\r[%s%s] %3d%%  %s elapsed, %s left ", std::string ((size_t) filled, '#').c_str(),
+                          std::string ((size_t) (width - filled), '.').c_str(), (int) (fraction * 100.0), clock (elapsed).toRawUTF8(), left.toRawUTF8());
+            std::fflush (stderr);
+        };
+    }
+
+    void warn (const juce::String& message)
+    {
+        std::fprintf (stderr, "okavel-render: warning: %s\n", message.toRawUTF8());
+    }
+
+    juce::String seconds (juce::int64 frames, double rate) { return juce::String ((double) frames / rate, 2) + " s"; }
+
+    // Builds every output of the run and refuses, before any work, one that cannot be
+    // written in place or that would overwrite the input or another output.
+    bool planoutputs (const renderoptions& options, juce::OwnedArray<destination>& outputs, juce::String& error)
+    {
+        outputs.add (new destination (options.output, "output"));
+        if (options.plotfile.isNotEmpty())
+            outputs.add (new destination (options.plotfile, "plot"));
+        if (options.savestatefile.isNotEmpty())
+            outputs.add (new destination (options.savestatefile, "state file"));
+        for (auto* d : outputs)
+            if (! d->check (error))
                 return false;
-            }
-            stream->setPosition (0);
-            stream->truncate();
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
-            if (writer == nullptr)
-            {
-                partial.deleteFile();
-                error = "cannot create a " + juce::String (bits) + "-bit WAV writer for " + out.getFullPathName();
-                return false;
-            }
-            stream.release(); // the writer owns it now
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
-            {
-                writer.reset();
-                partial.deleteFile();
-                error = "writing " + out.getFullPathName() + " failed";
-                return false;
-            }
-        }
-        if (! partial.moveFileTo (out))
-        {
-            partial.deleteFile();
-            error = "cannot move the finished file to " + out.getFullPathName();
-            return false;
-        }
-        return true;
+        return checkdistinct (options.input, outputs, error);
+    }
+
+    destination* outputfor (juce::OwnedArray<destination>& outputs, const juce::String& role)
+    {
+        for (auto* d : outputs)
+            if (d->role() == role)
+                return d;
+        return nullptr;
+    }
+
+    // The summary goes to stdout unless an output does.
+    FILE* summarystream (const juce::OwnedArray<destination>& outputs)
+    {
+        const auto stdoutid = destination::identify ("-");
+        for (auto* d : outputs)
+            if (d->name() == "-" || (stdoutid.exists && d->id().sameas (stdoutid)))
+                return stderr;
+        return stdout;
     }
 }
 
@@ -107,33 +125,21 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto infile = cwd.getChildFile (options.input), outfile = cwd.getChildFile (options.output);
-    if (! infile.existsAsFile())
-        return fail ("cannot read " + infile.getFullPathName() + ": no such file");
+    destination::installsignalcleanup();
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (infile));
-    if (reader == nullptr)
-        return fail ("cannot read " + infile.getFullPathName() + ": not a WAV, AIFF or FLAC file this program understands");
-    if (reader->numChannels < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
-        return fail ("cannot read " + infile.getFullPathName() + ": unsupported channel count or length");
+    inputaudio input;
+    if (! openinput (options.input, input, error))
+        return fail (error);
+    auto& reader = *input.reader;
+    const int channels = (int) reader.numChannels;
+    const double rate = reader.sampleRate;
 
-    const int channels = (int) reader->numChannels, length = (int) reader->lengthInSamples;
-    const double rate = reader->sampleRate;
-    juce::AudioBuffer<float> audio (channels, length);
-    if (! reader->read (&audio, 0, length, 0, true, true))
-        return fail ("cannot read " + infile.getFullPathName() + ": read error");
-    reader.reset();
+    juce::OwnedArray<destination> outputs;
+    if (! planoutputs (options, outputs, error))
+        return fail (error);
 
-    if (options.statefile.isNotEmpty())
-    {
-        juce::MemoryBlock blob;
-        if (! cwd.getChildFile (options.statefile).loadFileAsData (blob))
-            return fail ("cannot read state file " + options.statefile);
-        processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    }
+    if (options.statefile.isNotEmpty() && ! loadstatefile (processor, options.statefile, error))
+        return fail (error);
     if (options.program > 0)
     {
         // No host message loop here: run the glide to its end at once.
@@ -150,36 +156,83 @@ int main (int argc, char* argv[])
     if (options.phase >= 0.0)
         processor.phase = options.phase;
 
-    const bool showprogress = ! options.quiet && isatty (STDERR_FILENO) && length > rate * 5.0;
-    rendertrace trace;
-    const auto stats = renderbuffer (processor, audio, rate, options.blocksize, options.plotfile.isNotEmpty() ? &trace : nullptr,
-                                     showprogress ? std::function<void (double)> (drawprogress) : nullptr);
-    if (showprogress)
-        std::fprintf (stderr, "\n");
+    for (auto* d : outputs)
+        if (! d->open (error))
+            return fail (error);
 
-    if (! writewav (outfile, audio, rate, options.bits, error))
-        return fail (error);
+    const auto infilename = juce::File::getCurrentWorkingDirectory().getChildFile (options.input).getFileName();
+    if (input.headerlies())
+        warn (infilename + "'s header promises " + juce::String (input.promised) + " frames but the file holds " + juce::String (input.frames)
+              + " (" + seconds (input.frames, rate) + "); rendering what is there");
 
-    if (options.plotfile.isNotEmpty() && ! writeplot (trace, cwd.getChildFile (options.plotfile), infile.getFileName() + " through Okavel", error))
-        return fail (error);
-
-    if (options.savestatefile.isNotEmpty())
+    auto& audioout = *outputfor (outputs, "output");
+    renderstats stats;
     {
-        juce::MemoryBlock blob;
-        processor.getStateInformation (blob);
-        if (! cwd.getChildFile (options.savestatefile).replaceWithData (blob.getData(), blob.getSize()))
-            return fail ("cannot write state file " + options.savestatefile);
+        auto writer = createwavwriter (audioout, rate, channels, options.bits, input.frames);
+        if (writer == nullptr)
+            return fail ("cannot create a " + juce::String (options.bits) + "-bit WAV writer for \"" + options.output + "\"");
+
+        std::unique_ptr<plotsummary> plot;
+        if (options.plotfile.isNotEmpty())
+            plot = std::make_unique<plotsummary> (rate, input.frames);
+
+        const bool showprogress = ! options.quiet && isatty (STDERR_FILENO) && (double) input.frames > rate * 5.0;
+        renderjob job { reader, input.frames, options.blocksize, *writer, plot.get(), showprogress ? progressbar() : nullptr };
+        const bool rendered = renderstream (processor, job, stats, error);
+        if (showprogress)
+            std::fprintf (stderr, "\n");
+        writer.reset(); // writes the final header
+        if (audioout.writeerror().isNotEmpty())
+            return fail (audioout.writeerror());
+        if (! rendered)
+            return fail (error);
+
+        if (plot != nullptr)
+        {
+            auto& plotout = *outputfor (outputs, "plot");
+            if (! writeplot (*plot, plotout.stream(), infilename + " through Okavel") && plotout.writeerror().isEmpty())
+                return fail ("cannot encode plot \"" + options.plotfile + "\"");
+        }
+    }
+
+    if (auto* stateout = outputfor (outputs, "state file"))
+    {
+        const auto blob = statefilebytes (processor);
+        stateout->stream().write (blob.getData(), blob.getSize());
+    }
+
+    // Every output is complete and on disk before any replaces an existing file.
+    for (auto* d : outputs)
+        if (! d->finish (error))
+            return fail (error);
+    for (auto* d : outputs)
+        if (! d->publish (error))
+            return fail (error);
+
+    const auto clipped = stats.totalclipped();
+    if (clipped > 0)
+    {
+        juce::StringArray perchannel;
+        for (auto n : stats.clipped)
+            perchannel.add (juce::String (n));
+        warn (juce::String (clipped) + " samples clipped in the " + juce::String (options.bits) + "-bit output (per channel: "
+              + perchannel.joinIntoString (", ") + "); lower the level or use --bits 32");
     }
 
     if (! options.quiet)
     {
+        auto* out = summarystream (outputs);
         auto db = [] (double v) { return v > 0 ? juce::String (20.0 * std::log10 (v), 1) + " dBFS" : juce::String ("-inf dBFS"); };
-        std::printf ("%s -> %s\n", infile.getFileName().toRawUTF8(), outfile.getFileName().toRawUTF8());
-        std::printf ("  duration     %.2f s, %d ch, %.0f Hz\n", stats.seconds, channels, rate);
-        std::printf ("  input        peak %s, RMS %s\n", db (stats.peakin).toRawUTF8(), db (stats.rmsin).toRawUTF8());
-        std::printf ("  output       peak %s, RMS %s\n", db (stats.peakout).toRawUTF8(), db (stats.rmsout).toRawUTF8());
-        std::printf ("  sub level    mean oscillator amplitude %.4f\n", stats.submean);
-        std::printf ("  time         %.3f s, %.0fx realtime\n", stats.elapsed, stats.seconds / std::max (stats.elapsed, 1e-9));
+        std::fprintf (out, "%s -> %s\n", infilename.toRawUTF8(), options.output.toRawUTF8());
+        std::fprintf (out, "  duration     %.2f s, %d ch, %.0f Hz\n", stats.seconds, channels, rate);
+        if (input.headerlies())
+            std::fprintf (out, "  input header wrong: promised %lld frames, the file holds %lld\n", (long long) input.promised, (long long) input.frames);
+        std::fprintf (out, "  input        peak %s, RMS %s\n", db (stats.peakin).toRawUTF8(), db (stats.rmsin).toRawUTF8());
+        std::fprintf (out, "  output       peak %s, RMS %s\n", db (stats.peakout).toRawUTF8(), db (stats.rmsout).toRawUTF8());
+        if (clipped > 0)
+            std::fprintf (out, "  clipped      %lld samples\n", (long long) clipped);
+        std::fprintf (out, "  sub level    mean oscillator amplitude %.4f\n", stats.submean);
+        std::fprintf (out, "  time         %.3f s, %.0fx realtime\n", stats.elapsed, stats.seconds / std::max (stats.elapsed, 1e-9));
     }
     return 0;
 }

@@ -1,39 +1,12 @@
 #include "plot.h"
 
 #include <cmath>
-#include <juce_dsp/juce_dsp.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace
 {
     const juce::Colour background { 0xff15171c }, grid { 0xff2b2f38 }, text { 0xffd8dbe2 };
     const juce::Colour incolour { 0xff5b8def }, outcolour { 0xfff0a04b }, envcolour { 0xff7ee08a };
-
-    // Welch average of Hann-windowed magnitude spectra, in dB.
-    std::vector<float> spectrum (const std::vector<float>& x, int order)
-    {
-        const int size = 1 << order;
-        juce::dsp::FFT fft (order);
-        std::vector<float> window ((size_t) size), average ((size_t) size / 2 + 1, 0.0f), work ((size_t) size * 2);
-        for (int i = 0; i < size; ++i)
-            window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) size);
-
-        int frames = 0;
-        for (size_t start = 0; start + (size_t) size <= std::max (x.size(), (size_t) size); start += (size_t) size / 2)
-        {
-            std::fill (work.begin(), work.end(), 0.0f);
-            for (int i = 0; i < size; ++i)
-                work[(size_t) i] = start + (size_t) i < x.size() ? x[start + (size_t) i] * window[(size_t) i] : 0.0f;
-            fft.performFrequencyOnlyForwardTransform (work.data());
-            for (size_t k = 0; k < average.size(); ++k)
-                average[k] += work[k];
-            ++frames;
-            if (x.size() < (size_t) size)
-                break;
-        }
-        for (auto& v : average)
-            v = 20.0f * std::log10 (std::max (v / (float) std::max (1, frames) / ((float) size / 4.0f), 1e-7f));
-        return average;
-    }
 
     void label (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> area, juce::Justification j = juce::Justification::centredLeft)
     {
@@ -41,28 +14,99 @@ namespace
         g.drawText (s, area, j, false);
     }
 
-    void drawwaveform (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<float>& x, juce::Colour colour)
+    void drawwaveform (juce::Graphics& g, juce::Rectangle<float> area, const plotsummary::extremes& x, juce::Colour colour)
     {
-        if (x.empty())
-            return;
-        const int width = (int) area.getWidth();
         g.setColour (colour.withAlpha (0.75f));
+        const int width = std::min ((int) area.getWidth(), (int) x.low.size());
         for (int px = 0; px < width; ++px)
         {
-            const size_t a = x.size() * (size_t) px / (size_t) width, b = std::max (a + 1, x.size() * (size_t) (px + 1) / (size_t) width);
-            float lo = 0, hi = 0;
-            for (size_t i = a; i < b && i < x.size(); ++i)
-            {
-                lo = std::min (lo, x[i]);
-                hi = std::max (hi, x[i]);
-            }
             const float mid = area.getCentreY(), half = area.getHeight() / 2.0f;
+            const float lo = x.low[(size_t) px], hi = x.high[(size_t) px];
             g.drawVerticalLine ((int) area.getX() + px, mid - juce::jlimit (-1.0f, 1.0f, hi) * half, mid - juce::jlimit (-1.0f, 1.0f, lo) * half + 1.0f);
         }
     }
 }
 
-bool writeplot (const rendertrace& trace, const juce::File& file, const juce::String& title, juce::String& error)
+welchspectrum::welchspectrum (int fftorder, juce::int64 length)
+    : size (1 << fftorder), fft (fftorder), window ((size_t) size), ring ((size_t) size, 0.0f), average ((size_t) size / 2 + 1, 0.0f),
+      work ((size_t) size * 2), hop (std::max<juce::int64> (size / 2, length / maxframes)), untilnext (size)
+{
+    for (int i = 0; i < size; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) size);
+}
+
+void welchspectrum::add (float sample)
+{
+    ring[(size_t) (position++ & (size - 1))] = sample;
+    if (--untilnext > 0)
+        return;
+    transform();
+    untilnext = hop;
+}
+
+void welchspectrum::transform()
+{
+    // The last `size` samples, oldest first; fewer (zero-padded) for a short signal.
+    const auto first = position >= size ? position & (size - 1) : 0;
+    const auto available = std::min<juce::int64> (position, size);
+    std::fill (work.begin(), work.end(), 0.0f);
+    for (int i = 0; i < available; ++i)
+        work[(size_t) i] = ring[(size_t) ((first + i) & (size - 1))] * window[(size_t) i];
+    fft.performFrequencyOnlyForwardTransform (work.data());
+    for (size_t k = 0; k < average.size(); ++k)
+        average[k] += work[k];
+    ++frames;
+}
+
+std::vector<float> welchspectrum::decibels()
+{
+    // A signal shorter than one frame is analysed once, zero-padded.
+    if (frames == 0)
+        transform();
+    auto result = average;
+    for (auto& v : result)
+        v = 20.0f * std::log10 (std::max (v / (float) frames / ((float) size / 4.0f), 1e-7f));
+    return result;
+}
+
+plotsummary::plotsummary (double rate, juce::int64 length)
+    : samplerate (rate), frames (length), order (rate > 60000 ? 16 : 15),
+      amplitudesum ((size_t) columns, 0.0), amplitudecount ((size_t) columns, 0), inspectrum (order, length), outspectrum (order, length)
+{
+    for (auto* e : { &in, &out })
+    {
+        e->low.assign ((size_t) columns, 0.0f);
+        e->high.assign ((size_t) columns, 0.0f);
+    }
+}
+
+void plotsummary::add (extremes& e, welchspectrum& spectrum, const juce::AudioBuffer<float>& audio, int start, int length)
+{
+    const int channels = audio.getNumChannels();
+    for (int i = start; i < start + length; ++i, ++e.position)
+    {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c)
+            sum += audio.getSample (c, i);
+        const auto mono = (float) (sum / channels);
+        const auto column = (size_t) std::min<juce::int64> (columns - 1, e.position * columns / std::max<juce::int64> (1, frames));
+        e.low[column] = std::min (e.low[column], mono);
+        e.high[column] = std::max (e.high[column], mono);
+        spectrum.add (mono);
+    }
+}
+
+void plotsummary::addinput (const juce::AudioBuffer<float>& audio, int start, int length) { add (in, inspectrum, audio, start, length); }
+void plotsummary::addoutput (const juce::AudioBuffer<float>& audio, int start, int length) { add (out, outspectrum, audio, start, length); }
+
+void plotsummary::addamplitude (float meanamplitude)
+{
+    const auto column = (size_t) std::min<juce::int64> (columns - 1, std::max<juce::int64> (0, out.position - 1) * columns / std::max<juce::int64> (1, frames));
+    amplitudesum[column] += meanamplitude;
+    ++amplitudecount[column];
+}
+
+bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String& title)
 {
     const int width = 1400, height = 900, margin = 60;
     juce::Image image (juce::Image::RGB, width, height, true);
@@ -71,12 +115,12 @@ bool writeplot (const rendertrace& trace, const juce::File& file, const juce::St
     g.setFont (15.0f);
     label (g, title, { margin, 10, width - 2 * margin, 24 });
 
-    const double seconds = (double) trace.in.size() / trace.samplerate;
+    const double seconds = (double) summary.frames / summary.samplerate;
 
     // Waveforms: input above, output below, each with the oscillator envelope.
     const juce::Rectangle<float> panels[2] = { { (float) margin, 50.0f, (float) (width - 2 * margin), 220.0f },
                                                { (float) margin, 300.0f, (float) (width - 2 * margin), 220.0f } };
-    const std::vector<float>* signals[2] = { &trace.in, &trace.out };
+    const plotsummary::extremes* signals[2] = { &summary.in, &summary.out };
     const juce::Colour colours[2] = { incolour, outcolour };
     const char* names[2] = { "input", "output" };
     for (int k = 0; k < 2; ++k)
@@ -88,11 +132,15 @@ bool writeplot (const rendertrace& trace, const juce::File& file, const juce::St
         drawwaveform (g, area, *signals[k], colours[k]);
 
         juce::Path envelope;
-        for (size_t b = 0; b < trace.amplitude.size(); ++b)
+        bool started = false;
+        for (size_t column = 0; column < summary.amplitudesum.size(); ++column)
         {
-            const float x = area.getX() + area.getWidth() * (float) b / (float) std::max<size_t> (1, trace.amplitude.size());
-            const float y = area.getCentreY() - juce::jlimit (0.0f, 1.0f, trace.amplitude[b]) * area.getHeight() / 2.0f;
-            if (b == 0) envelope.startNewSubPath (x, y); else envelope.lineTo (x, y);
+            if (summary.amplitudecount[column] == 0)
+                continue;
+            const auto mean = (float) (summary.amplitudesum[column] / summary.amplitudecount[column]);
+            const float x = area.getX() + area.getWidth() * (float) column / (float) plotsummary::columns;
+            const float y = area.getCentreY() - juce::jlimit (0.0f, 1.0f, mean) * area.getHeight() / 2.0f;
+            if (! started) { envelope.startNewSubPath (x, y); started = true; } else envelope.lineTo (x, y);
         }
         g.setColour (envcolour);
         g.strokePath (envelope, juce::PathStrokeType (1.5f));
@@ -108,8 +156,7 @@ bool writeplot (const rendertrace& trace, const juce::File& file, const juce::St
     const juce::Rectangle<float> area ((float) margin, 580.0f, (float) (width - 2 * margin), 270.0f);
     g.setColour (grid);
     g.drawRect (area);
-    const int order = trace.samplerate > 60000 ? 16 : 15;
-    const double binhz = trace.samplerate / (double) (1 << order);
+    const double binhz = summary.samplerate / (double) (1 << summary.order);
     const float topdb = 0.0f, bottomdb = -90.0f;
     for (int db = 0; db >= -90; db -= 15)
     {
@@ -125,10 +172,10 @@ bool writeplot (const rendertrace& trace, const juce::File& file, const juce::St
         g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
         label (g, juce::String (hz) + " Hz", { (int) x - 30, (int) area.getBottom() + 4, 60, 18 }, juce::Justification::centred);
     }
-    const std::vector<float>* spectra[2] = { &trace.in, &trace.out };
+    welchspectrum* spectra[2] = { &summary.inspectrum, &summary.outspectrum };
     for (int k = 0; k < 2; ++k)
     {
-        const auto s = spectrum (*spectra[k], order);
+        const auto s = spectra[k]->decibels();
         juce::Path line;
         bool started = false;
         for (size_t bin = 0; bin < s.size() && (double) bin * binhz <= 200.0; ++bin)
@@ -142,18 +189,6 @@ bool writeplot (const rendertrace& trace, const juce::File& file, const juce::St
     }
     label (g, "spectrum 0-200 Hz: blue input, orange output", area.toNearestInt().removeFromTop (22).translated (6, 2));
 
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (! stream.openedOk())
-    {
-        error = "cannot write plot " + file.getFullPathName() + ": " + stream.getStatus().getErrorMessage();
-        return false;
-    }
     juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, stream))
-    {
-        error = "cannot encode plot " + file.getFullPathName();
-        return false;
-    }
-    return true;
+    return png.writeImageToStream (image, to);
 }

@@ -3,23 +3,29 @@
 #include <functional>
 #include <vector>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "plot.h"
 #include "plugin/processor.h"
 
 struct renderstats
 {
     double seconds = 0, peakin = 0, peakout = 0, rmsin = 0, rmsout = 0, submean = 0, elapsed = 0;
+    std::vector<juce::int64> clipped; // per channel: output samples beyond full scale
+    juce::int64 totalclipped() const;
 };
 
-// What the plot needs: the mono mixes of input and output, and the oscillator's mean
-// amplitude per block as the meter sees it.
-struct rendertrace
+// One streamed render: `frames` frames from `reader`, through the processor in host-like
+// blocks, into `writer`. Memory does not depend on the length.
+struct renderjob
 {
-    double samplerate = 44100;
-    int blocksize = 512;
-    std::vector<float> in, out, amplitude;
+    juce::AudioFormatReader& reader;
+    juce::int64 frames;
+    int blocksize;
+    juce::AudioFormatWriter& writer;
+    plotsummary* plot = nullptr;
+    std::function<void (double)> progress; // fraction done
 };
 
-// Runs `input` through `processor` in host-like blocks after preparing it at `samplerate`.
-// Processes in place; reports progress as a fraction.
-renderstats renderbuffer (OkavelAudioProcessor& processor, juce::AudioBuffer<float>& audio, double samplerate, int blocksize,
-                          rendertrace* trace, const std::function<void (double)>& progress);
+// Prepares `processor` at the reader's rate and renders. False on a read or write failure.
+bool renderstream (OkavelAudioProcessor& processor, const renderjob& job, renderstats& stats, juce::String& error);
