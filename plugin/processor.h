@@ -110,9 +110,6 @@ private:
     void setfiltercutoff (float v);
     // Stops a running program glide where it is; the pots keep their present values.
     void endglide();
-    // Ends a running program glide at its goal: every pot not held goes to the current
-    // program's value, as the glide's last step does.
-    void landglide();
     void applystatevalues (float monitorvalue);
     juce::String readstate (const juce::String& text, float& monitorvalue);
 

@@ -30,16 +30,6 @@ void OkavelAudioProcessor::endglide()
     glideprogress.store (0.0f);
 }
 
-void OkavelAudioProcessor::landglide()
-{
-    const auto& target = presets[(size_t) currentprogram.load()];
-    for (int i = 0; i < paramcount; ++i)
-        if (! knobheld[(size_t) i].load())
-            setparameter (params.pots[(size_t) i].id, params.pots[(size_t) i].normalise (target.value (i)));
-    glideprogress.store (0.0f);
-    stopTimer();
-}
-
 void OkavelAudioProcessor::timerCallback()
 {
     const float progress = glideprogress.load() * 0.64f;
@@ -48,8 +38,12 @@ void OkavelAudioProcessor::timerCallback()
     if ((double) progress < 0.001)
     {
         glideprogress.store (progress);
-        landglide();
+        for (int i = 0; i < paramcount; ++i)
+            if (! knobheld[(size_t) i].load())
+                setparameter (params.pots[(size_t) i].id, params.pots[(size_t) i].normalise (target.value (i)));
+        glideprogress.store (0.0f);
         undomanager.beginNewTransaction ({});
+        stopTimer();
         return;
     }
 

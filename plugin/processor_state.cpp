@@ -7,15 +7,6 @@
 
 void OkavelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    // The state holds the programs, which is where a running glide is heading: the glide
-    // lands first, so that what the host reads back after saving is what a restore gives.
-    if (isTimerRunning())
-    {
-        landglide();
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            undomanager.beginNewTransaction ({});
-    }
-
     juce::String text;
     auto line = [&text] (const juce::String& s) { text << s << "\n"; };
 

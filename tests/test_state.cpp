@@ -180,7 +180,7 @@ namespace
 
     // A load ends a running program glide: the pots hold the loaded values and the glide
     // does not carry on from where the previous program left them.
-    TEST (SavedState, LoadEndsAndSaveLandsARunningGlide)
+    TEST (SavedState, LoadEndsARunningGlide)
     {
         OkavelAudioProcessor p;
         p.prepareToPlay (48000, 512);
@@ -202,20 +202,8 @@ namespace
         // program change glides as usual.
         harness::set (p, "freq", 0.3f);
         EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.3f);
-        p.presets[5].setvalue (potfreq, 1.0f);
         p.setCurrentProgram (5);
         EXPECT_TRUE (p.isTimerRunning());
-
-        // Saving lands a running glide on the program it heads for, so the parameters the
-        // host reads after saving are the ones a restore of that state gives.
-        p.timerCallback();
-        ASSERT_LT (harness::get (p, "freq"), 0.99f);
-        const auto midglide = savestate (p);
-        EXPECT_FALSE (p.isTimerRunning());
-        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 1.0f);
-        p.setStateInformation (midglide.getData(), (int) midglide.getSize());
-        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 1.0f);
-        EXPECT_EQ (savestate (p), midglide);
     }
 
     // Bytes that are not UTF-8 (a corrupt or foreign blob, another program's clipboard) are

@@ -143,9 +143,10 @@ namespace
     }
 
     // A validator's sequence, parameter by parameter: read it, save the state, move it to a
-    // random value as automation would, restore the state, read it again. Rounds start from a
-    // fresh instance, after a program change whose glide is still running, and after the
-    // host's own Program parameter moved. JUCE's LV2 host keeps its own copy of each value
+    // random value as automation would, restore the state, read it again, and once more after
+    // the message loop ran (a glide left running would move it). Rounds start from a fresh
+    // instance, during a program change's glide, and after the host's own Program parameter
+    // moved. JUCE's LV2 host keeps its own copy of each value
     // and exchanges values with the plug-in only when a block runs (it sends its changes
     // before the block, learns the plug-in's after it), so for the LV2 a block runs after
     // the move and after the restore.
@@ -159,7 +160,8 @@ namespace
             auto p = loadbundle (GetParam());
             ASSERT_NE (p, nullptr);
             processone (*p);
-            if (juce::String (start) == "gliding")
+            const bool gliding = juce::String (start) == "gliding";
+            if (gliding)
             {
                 // Program 1 moves away from the defaults, then program 5 (the defaults) glides in.
                 for (auto* param : p->getParameters())
@@ -191,9 +193,12 @@ namespace
                 p->setStateInformation (original.getData(), (int) original.getSize());
                 if (lv2)
                     processone (*p);
-                EXPECT_NEAR (param->getValue(), before, 0.1f) << start << ": " << param->getName (100) << " not restored";
+                const float restored = param->getValue();
+                // Saved mid-glide, the state holds where the glide was heading, not where it was.
+                if (! gliding)
+                    EXPECT_NEAR (restored, before, 0.1f) << start << ": " << param->getName (100) << " not restored";
                 mm.runDispatchLoopUntil (40);
-                EXPECT_NEAR (param->getValue(), before, 0.1f) << start << ": " << param->getName (100) << " moved after the restore";
+                EXPECT_FLOAT_EQ (param->getValue(), restored) << start << ": " << param->getName (100) << " moved after the restore";
             }
             juce::MemoryBlock again;
             p->getStateInformation (again);

@@ -71,8 +71,12 @@ def inject(blob_path, session):
 def lv2state(session, out):
     with open(state_files(session)[-1]) as f:
         match = state_pattern().search(f.read())
+    # The plug-in's blob ends with its zero byte; okavel-render's state files leave it out.
+    blob = juce_unbase64(match.group(2))
+    if blob.endswith(b"\0"):
+        blob = blob[:-1]
     with open(out, "wb") as f:
-        f.write(juce_unbase64(match.group(2)))
+        f.write(blob)
 
 
 def vst3state(snapshot, out):
