@@ -8,9 +8,10 @@ namespace
 {
     TEST (Base64State, SizePrefixIsCheckedAgainstThePayload)
     {
-        juce::MemoryBlock original ("3\n0\n1\nProgram 1\n0.58\n", 23);
-        const auto text = original.toBase64Encoding();
-        const auto payload = text.fromFirstOccurrenceOf (".", true, false);
+        static constexpr char text[] = "3\n0\n1\nProgram 12\n0.581\n";
+        static_assert (sizeof (text) - 1 == 23, "the table below is worked out for 23 bytes");
+        juce::MemoryBlock original (text, sizeof (text) - 1);
+        const auto payload = original.toBase64Encoding().fromFirstOccurrenceOf (".", true, false);
 
         struct prefixcase { const char* prefix; bool decodes; size_t size; };
         const prefixcase cases[] = {
