@@ -10,7 +10,7 @@ namespace
 {
     struct timededitor : OkavelAudioProcessorEditor
     {
-        explicit timededitor (OkavelAudioProcessor& p) : OkavelAudioProcessorEditor (p, p.currentvalues(), p.paramsnapshot()) {}
+        explicit timededitor (OkavelAudioProcessor& p) : OkavelAudioProcessorEditor (p) {}
         void renderOpenGL() override
         {
             const auto start = juce::Time::getHighResolutionTicks();
@@ -48,9 +48,8 @@ int main()
         const auto end = juce::Time::getMillisecondCounter() + 5000;
         for (int k = 0; juce::Time::getMillisecondCounter() < end; ++k)
         {
-            processor.amplitude_sum = 0.5f + 0.4f * std::sin ((float) k * 0.1f);
-            processor.amplitude_count = 1;
-            processor.parameters.getParameter ("freq")->setValueNotifyingHost (0.5f + 0.5f * std::sin ((float) k * 0.05f));
+            processor.meter().set ({ 0.5f + 0.4f * std::sin ((float) k * 0.1f), 1 });
+            processor.parameters().getParameter ("freq")->setValueNotifyingHost (0.5f + 0.5f * std::sin ((float) k * 0.05f));
             runfor (33);
         }
         const double frametime = juce::Time::highResolutionTicksToSeconds (editor.ticks.load()) / std::max (1, editor.frames.load());
@@ -62,8 +61,7 @@ int main()
         const auto start = juce::Time::getHighResolutionTicks();
         for (int k = 0; k < ticks; ++k)
         {
-            processor.amplitude_sum = 0.5f;
-            processor.amplitude_count = 1;
+            processor.meter().set ({ 0.5f, 1 });
             editor.timerCallback();
         }
         const double tick = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) / ticks;

@@ -15,13 +15,13 @@ namespace
         const int blocksize = (int) state.range (1);
         OkavelAudioProcessor p;
         if (what == scenario::monitoron)
-            p.parameters.getParameter ("monitor")->setValueNotifyingHost (1.0f);
+            p.parameters().getParameter ("monitor")->setValueNotifyingHost (1.0f);
         p.prepareToPlay (rate, blocksize);
         auto source = harness::kicks (2, (int) rate * 60, (float) rate, (int) (rate / 4.0));
 
         juce::AudioBuffer<float> buffer (2, blocksize);
         juce::MidiBuffer midi;
-        auto* freq = p.parameters.getParameter ("freq");
+        auto* freq = p.parameters().getParameter ("freq");
         size_t position = 0, block = 0;
         const size_t total = source[0].size();
 

@@ -80,6 +80,12 @@ void dovetail_dsp::set_ui_scale (double scale)
         file->setValue ("UIScale", scale);
 }
 
+bool dovetail_dsp::settings_wait_to_be_saved()
+{
+    auto* file = settings.getUserSettings();
+    return file != nullptr && file->needsToBeSaved();
+}
+
 juce::String dovetail_dsp::timestamp (const juce::Time& time)
 {
     auto twodigits = [] (int n) { return (n < 10 ? ":0" : ":") + juce::String (n); };

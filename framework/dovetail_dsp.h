@@ -2,7 +2,6 @@
 
 #include <array>
 #include <mutex>
-#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +19,11 @@ public:
 
     // Reads the stored interface scale; called by the derived processor once its name is known.
     void init_settings();
+    // The stored interface scale, or -1 when none usable is stored.
+    double get_ui_scale() const { return ui_scale; }
     void set_ui_scale (double scale);
+    // Whether a settings change still waits for its save delay.
+    bool settings_wait_to_be_saved();
 
     // Whether a stored interface scale can size an editor. Zero, negative, NaN or infinite
     // scales give a window without pixels; the bounds leave room for every scale any display
@@ -29,24 +32,28 @@ public:
     static constexpr double min_ui_scale = 1.0 / 16.0;
     static constexpr double max_ui_scale = 16.0;
 
+    // The message log: the last `debuglinecount` messages, each stamped with the time.
     void debug (const juce::String& message, bool flag = false);
     juce::String get_debug_text();
-
     static constexpr int debuglinecount = 20;
 
-    juce::AudioProcessorValueTreeState* parametertree = nullptr;
-    double ui_scale = -1.0;
-    juce::ApplicationProperties settings;
-    juce::UndoManager undomanager;
-    std::mutex debugmutex;
-    juce::String debugtext;
-    std::array<juce::String, debuglinecount> debuglines;
-    int debugindex = 0;
-    std::vector<juce::String> listenedparameterids;
+    juce::UndoManager& get_undo_manager() { return undomanager; }
+    juce::AudioProcessorValueTreeState* get_parameter_tree() const { return parametertree; }
 
     // The stamp of the message log, "h:mm:ss".
     static juce::String timestamp (const juce::Time& time);
 
+protected:
+    juce::UndoManager undomanager;
+
 private:
+    juce::AudioProcessorValueTreeState* parametertree = nullptr;
+    double ui_scale = -1.0;
+    juce::ApplicationProperties settings;
+    std::mutex debugmutex;
+    juce::String debugtext;
+    std::array<juce::String, debuglinecount> debuglines;
+    int debugindex = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (dovetail_dsp)
 };

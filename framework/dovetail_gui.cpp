@@ -143,13 +143,13 @@ void dovetail_gui::build_scales()
         scales.push_back (1.0f / r); // nothing fits: the smallest step, never an empty list
     const std::lock_guard<std::mutex> lock (scalesmutex);
     ui_scales = std::move (scales);
-    ui_scale_index = nearest_scale (ui_scales, processor->ui_scale);
+    ui_scale_index = nearest_scale (ui_scales, processor->get_ui_scale());
 }
 
 void dovetail_gui::init (dovetail_look_n_feel* look)
 {
     look_n_feel = look;
-    if (! dovetail_dsp::is_usable_ui_scale (processor->ui_scale))
+    if (! dovetail_dsp::is_usable_ui_scale (processor->get_ui_scale()))
         processor->set_ui_scale (default_scale);
 
     // The window opens at a scale the display can show: a scale stored on a larger screen
@@ -162,7 +162,7 @@ void dovetail_gui::init (dovetail_look_n_feel* look)
     else
     {
         const std::lock_guard<std::mutex> lock (scalesmutex);
-        ui_scales.push_back ((float) processor->ui_scale);
+        ui_scales.push_back ((float) processor->get_ui_scale());
     }
     current_scale = selected_scale();
     size_window (current_scale);
@@ -269,9 +269,9 @@ void dovetail_gui::draw_end()
         dovetail_draw_quad (*banner_shader);
     }
 
-    const std::lock_guard<std::mutex> lock (processor->debugmutex);
-    if (processor->debugtext.isNotEmpty())
-        font.draw (processor->debugtext);
+    const auto log = processor->get_debug_text();
+    if (log.isNotEmpty())
+        font.draw (log);
 }
 
 void dovetail_gui::draw_close()
@@ -341,7 +341,7 @@ void dovetail_gui::update()
 
 void dovetail_gui::teardown()
 {
-    if (auto* tree = processor->parametertree)
+    if (auto* tree = processor->get_parameter_tree())
         for (const auto& id : listened_ids)
             tree->removeParameterListener (id, this);
     stopTimer();

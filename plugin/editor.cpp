@@ -2,21 +2,7 @@
 
 #include "valuelabels.h"
 
-namespace
-{
-    const char* const descriptions[] = {
-        "Frequency of the sub-oscillator",
-        "Threshold for side-chain signal detection",
-        "Attack time of envelope follower controlling the sub-oscillator",
-        "Release time of envelope follower controlling the sub-oscillator",
-        "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower",
-        "Listen to side-chain signal controlling the envelope follower",
-        "Gain of the original signal",
-        "Gain of the sub-oscillator",
-    };
-}
-
-OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p, pluginpreset values, pluginparams descriptionsof)
+OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), dovetail_gui (p, *this), audio_processor (p)
 {
     width = 322;
@@ -26,12 +12,7 @@ OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p,
     show_banner = true;
     scalable = true;
 
-    fillcontrols (values, descriptionsof);
-
-    for (int i = 0; i < controlcount; ++i)
-        knobs[(size_t) i].description = descriptions[i];
-    for (int i = 0; i < knobcount; ++i)
-        knobs[(size_t) i].description = lookandfeel.add_line_breaks (knobs[(size_t) i].description);
+    fillcontrols();
 
     recalclabels();
     init (&lookandfeel);
@@ -42,31 +23,22 @@ OkavelAudioProcessorEditor::~OkavelAudioProcessorEditor()
     teardown();
 }
 
-void OkavelAudioProcessorEditor::fillcontrols (const pluginpreset& values, const pluginparams& descriptionsof)
+void OkavelAudioProcessorEditor::fillcontrols()
 {
+    // The values the pots are heading to, so that a glide in progress shows where it goes.
+    const auto values = audio_processor.currentvalues();
     for (int i = 0; i < controlcount; ++i)
     {
+        const auto& row = parametertable[(size_t) i];
         auto& k = knobs[(size_t) i];
-        k.x = 37 + 248 * (i / 4);
-        k.y = 46 + 100 * (i % 4);
-        if (i == togglecontrol)
-        {
-            k.id = monitorid;
-            k.name = "Monitor Sidechain";
-            k.value = descriptionsof.monitorsmooth.target > 0.5f ? 1.0f : 0.0f;
-        }
-        else
-        {
-            const auto p = (size_t) potof (i);
-            const auto& pot = descriptionsof.pots[p];
-            k.id = pot.id;
-            k.name = pot.name;
-            k.minimumvalue = pot.minimumvalue;
-            k.maximumvalue = pot.maximumvalue;
-            k.value = (values.values[p] - k.minimumvalue) / (k.maximumvalue - k.minimumvalue);
-            k.defaultvalue = (pot.defaultvalue - k.minimumvalue) / (k.maximumvalue - k.minimumvalue);
-        }
-        audio_processor.parameters.addParameterListener (k.id, this);
+        k.x = 37 + 248 * row.column;
+        k.y = 46 + 100 * row.row;
+        k.id = row.id;
+        k.name = row.editorname;
+        k.description = lookandfeel.add_line_breaks (row.help);
+        k.value = row.isswitch() ? (audio_processor.monitortarget() > 0.5f ? 1.0f : 0.0f) : values.values[(size_t) row.pot];
+        k.defaultvalue = row.defaultvalue;
+        audio_processor.parameters().addParameterListener (k.id, this);
         listened_ids.push_back (k.id);
         ++knobcount;
     }
@@ -104,12 +76,8 @@ void OkavelAudioProcessorEditor::parameterChanged (const juce::String& parameter
 
 void OkavelAudioProcessorEditor::timerCallback()
 {
-    if (audio_processor.amplitude_count.load() > 0)
-    {
-        vis = audio_processor.amplitude_sum.load() / (float) audio_processor.amplitude_count.load();
-        audio_processor.amplitude_sum.exchange (0.0f);
-        audio_processor.amplitude_count.exchange (0);
-    }
+    if (const auto level = audio_processor.meter().take(); level.count > 0)
+        vis = level.sum / (float) level.count;
     else
     {
         vis = vis.load() * 0.9f;

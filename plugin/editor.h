@@ -21,8 +21,6 @@ struct knob
     juce::String id;
     juce::String name;
     juce::String description;
-    float minimumvalue = 0.0f;
-    float maximumvalue = 1.0f;
     float defaultvalue = 0.0f;
 };
 
@@ -31,7 +29,7 @@ struct knob
 class OkavelAudioProcessorEditor : public juce::AudioProcessorEditor, public dovetail_gui
 {
 public:
-    OkavelAudioProcessorEditor (OkavelAudioProcessor& processor, pluginpreset values, pluginparams descriptions);
+    explicit OkavelAudioProcessorEditor (OkavelAudioProcessor& processor);
     ~OkavelAudioProcessorEditor() override;
 
     void mouseMove (const juce::MouseEvent& event) override;
@@ -56,8 +54,8 @@ public:
     juce::PopupMenu buildmenu (int target);
     void menuchosen (int result);
 
-    static constexpr int controlcount = 8;
-    static constexpr int togglecontrol = 5;
+    static constexpr int controlcount = (int) parametertable.size();
+    static constexpr int togglecontrol = monitorcontrol;
     static constexpr int labelledcontrols = 5;
 
     std::array<knob, controlcount> knobs;
@@ -90,11 +88,10 @@ public:
     LookNFeel lookandfeel;
 
 private:
-    void fillcontrols (const pluginpreset& values, const pluginparams& descriptions);
+    void fillcontrols();
     int hittest (const juce::MouseEvent& event) const;
     juce::RangedAudioParameter* parameterof (int control) const;
     void recordchanges();
-    int potof (int control) const { return control < togglecontrol ? control : control - 1; }
     void drawlevelhistory();
     void drawbase();
     void drawpointers();

@@ -40,7 +40,7 @@ juce::PopupMenu OkavelAudioProcessorEditor::buildmenu (int target)
 
 void OkavelAudioProcessorEditor::menuchosen (int result)
 {
-    const int program = audio_processor.currentprogram.load();
+    const int program = audio_processor.programs().current();
     if (result <= 0)
         return;
     if (result >= firstscaleitem)

@@ -33,7 +33,7 @@ int OkavelAudioProcessorEditor::hittest (const juce::MouseEvent& event) const
 
 juce::RangedAudioParameter* OkavelAudioProcessorEditor::parameterof (int control) const
 {
-    return audio_processor.parameters.getParameter (knobs[(size_t) control].id);
+    return audio_processor.parameters().getParameter (knobs[(size_t) control].id);
 }
 
 void OkavelAudioProcessorEditor::recordchanges()
@@ -41,7 +41,7 @@ void OkavelAudioProcessorEditor::recordchanges()
     // The parameter tree records changes in the undo history from its own timer, a little
     // later; without this the change would land after the transaction had been named and
     // closed, in a new transaction without a name. Copying the state records them now.
-    audio_processor.parameters.copyState();
+    audio_processor.parameters().copyState();
 }
 
 void OkavelAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
@@ -58,7 +58,7 @@ void OkavelAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
     if (dpi < 0.0f)
         return;
-    auto& undo = audio_processor.undomanager;
+    auto& undo = audio_processor.get_undo_manager();
 
     if (event.mods.isRightButtonDown())
     {
@@ -90,7 +90,7 @@ void OkavelAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     valueoffset = 0.0f;
     undo.beginNewTransaction();
     parameterof (held)->beginChangeGesture();
-    audio_processor.knobheld[(size_t) potof (held)] = true;
+    audio_processor.programs().hold (parametertable[(size_t) held].pot);
     dragpos = event.getScreenPosition();
     event.source.enableUnboundedMouseMovement (true);
 }
@@ -140,7 +140,7 @@ void OkavelAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)
     if (! rightbutton && hover >= 0 && hover < controlcount && hover != togglecontrol)
     {
         const auto& k = knobs[(size_t) hover];
-        auto& undo = audio_processor.undomanager;
+        auto& undo = audio_processor.get_undo_manager();
         recordchanges();
         undo.setCurrentTransactionName ((k.value.load() - initialvalue >= 0.0f ? "Increased " : "Decreased ") + k.name);
         parameterof (hover)->endChangeGesture();
@@ -157,7 +157,7 @@ void OkavelAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent&)
     if (hover < 0 || hover == togglecontrol || hover >= controlcount)
         return;
     const auto& k = knobs[(size_t) hover];
-    auto& undo = audio_processor.undomanager;
+    auto& undo = audio_processor.get_undo_manager();
     undo.setCurrentTransactionName ("Reset " + k.name);
     parameterof (hover)->setValueNotifyingHost (k.defaultvalue);
     recordchanges();

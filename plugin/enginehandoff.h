@@ -14,8 +14,15 @@ struct enginehandoff
 {
     static constexpr int monitorbit = potcount;
 
+    enginehandoff()
+    {
+        const auto defaults = defaultpotvalues();
+        for (int k = 0; k < potcount; ++k)
+            potvalues[(size_t) k].store (defaults[(size_t) k]);
+    }
+
     std::array<std::atomic<float>, potcount> potvalues {};
-    std::atomic<float> monitortarget { 0.0f };
+    std::atomic<float> monitortarget { parametertable[monitorcontrol].defaultvalue };
     std::atomic<std::uint32_t> changed { 0 };
     std::atomic<std::uint32_t> jumps { 0 };
 

@@ -3,87 +3,97 @@
 #include <array>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "linearsmoother.h"
+#include "parametercurves.h"
+#include "parametertexts.h"
+
+// Everything the plug-in knows about each parameter, one row each, in the order hosts see
+// them (which is also the order of the controls in the editor). The parameter layout, the
+// host texts, the editor's controls, labels and help, the renderer's --list-params and the
+// README's table all come from here. Adding a parameter is one row here plus its use in
+// the engine.
 
 constexpr int potcount = 7;
 
-// Pot indexes; this order indexes every per-pot array.
+// Pot indexes: the order of the values in a program, in the saved state and in preset text.
 enum potindex { potfreq, potthreshold, potattack, potrelease, potlowpass, potdry, potwet };
 
-// One complete set of pot values: the current values and each program.
+struct parameterfacts
+{
+    const char* id;
+    const char* name;       // as hosts show it
+    const char* editorname; // as the editor's undo history names it
+    int pot;                // index of the value in a program; notapot for the monitor switch
+    float defaultvalue;     // normalised
+    float smoothtime;       // seconds over which the engine ramps a change; 0 applies it at once
+    // Normalised value to the physical unit the engine uses, at the engine's precision.
+    double (*curve) (float v);
+    juce::String (*totext) (float v, int maximumlength);
+    float (*fromtext) (const juce::String& text);
+    // What the editor draws on the control; null where it draws nothing.
+    juce::String (*label) (float v);
+    const char* help;
+    int column, row; // position in the editor's grid of controls
+
+    bool isswitch() const { return pot < 0; }
+};
+
+constexpr int notapot = -1;
+
+inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
+    { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq,
+      "Frequency of the sub-oscillator", 0, 0 },
+    { "threshold", "Threshold", "Threshold", potthreshold, 0.02f, 0.0f, curves::thresholdgain, tothreshold, fromthreshold,
+      labelthreshold, "Threshold for side-chain signal detection", 0, 1 },
+    { "attack", "Attack", "Attack", potattack, 0.17f, 0.0f, curves::attackms, toattack, fromattack, labelattack,
+      "Attack time of envelope follower controlling the sub-oscillator", 0, 2 },
+    { "release", "Release", "Release", potrelease, 0.18f, 0.0f, curves::releasems, torelease, fromrelease, labelrelease,
+      "Release time of envelope follower controlling the sub-oscillator", 0, 3 },
+    { "lowpass", "Sidechain lowpass", "Sidechain lowpass", potlowpass, 0.0f, 0.0f, curves::cutoffhz, tocutoff, fromcutoff,
+      labelcutoff,
+      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1,
+      0 },
+    { "monitor", "Monitor sidechain", "Monitor Sidechain", notapot, 0.0f, 0.01f, curves::linear, toswitch, fromswitch,
+      nullptr, "Listen to side-chain signal controlling the envelope follower", 1, 1 },
+    { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr,
+      "Gain of the original signal", 1, 2 },
+    { "wet", "Wet", "Wet", potwet, 0.18f, 0.01f, curves::linear, tonormalized, fromnormalized, nullptr,
+      "Gain of the sub-oscillator", 1, 3 },
+} };
+
+constexpr int monitorcontrol = 5;
+inline constexpr const char* monitorid = parametertable[monitorcontrol].id;
+
+// The row of pot k.
+constexpr const parameterfacts& potfacts (int k)
+{
+    for (const auto& facts : parametertable)
+        if (facts.pot == k)
+            return facts;
+    return parametertable[monitorcontrol];
+}
+
+// The row (host index and editor control) of pot k.
+constexpr int controlofpot (int k)
+{
+    for (int c = 0; c < (int) parametertable.size(); ++c)
+        if (parametertable[(size_t) c].pot == k)
+            return c;
+    return -1;
+}
+
+constexpr std::array<float, potcount> defaultpotvalues()
+{
+    std::array<float, potcount> values {};
+    for (int k = 0; k < potcount; ++k)
+        values[(size_t) k] = potfacts (k).defaultvalue;
+    return values;
+}
+
+// One complete set of pot values, normalised: the current values and each program.
 struct pluginpreset
 {
     juce::String name;
-    std::array<float, potcount> values { 0.58f, 0.02f, 0.17f, 0.18f, 0.0f, 1.0f, 0.18f };
+    std::array<float, potcount> values = defaultpotvalues();
 };
-
-struct pot
-{
-    juce::String name;
-    juce::String id;
-    float minimumvalue = 0.0f;
-    float maximumvalue = 1.0f;
-    float defaultvalue = 0.0f;
-    linearsmoother smooth;
-    float smoothtime = 0.0f;
-
-    float normalise (float realvalue) const { return (realvalue - minimumvalue) / (maximumvalue - minimumvalue); }
-    float denormalise (float v) const { return v * (maximumvalue - minimumvalue) + minimumvalue; }
-};
-
-struct pluginparams
-{
-    std::array<pot, potcount> pots;
-    float monitor = 0.0f;
-    linearsmoother monitorsmooth;
-};
-
-// Static description of one pot, in pot order.
-struct potdescription
-{
-    const char* id;
-    const char* name;
-    float smoothtime;
-};
-
-inline constexpr std::array<potdescription, potcount> potdescriptions { {
-    { "freq", "Frequency", 0.001f },
-    { "threshold", "Threshold", 0.0f },
-    { "attack", "Attack", 0.0f },
-    { "release", "Release", 0.0f },
-    { "lowpass", "Sidechain lowpass", 0.0f },
-    { "dry", "Dry", 0.001f },
-    { "wet", "Wet", 0.01f },
-} };
-
-inline constexpr const char* monitorid = "monitor";
-inline constexpr float monitorsmoothtime = 0.01f;
-
-// Physical meaning of the normalised values, shared by the engine and the text functions.
-namespace curves
-{
-    double frequencyhz (float v);
-    double thresholdgain (float v);
-    double attackms (float v);
-    double releasems (float v);
-    double cutoffhz (float v);
-}
-
-// Value/text functions handed to the parameter objects (host display and text entry).
-juce::String tofreq (float v, int maximumlength);
-juce::String tothreshold (float v, int maximumlength);
-juce::String toattack (float v, int maximumlength);
-juce::String torelease (float v, int maximumlength);
-juce::String tocutoff (float v, int maximumlength);
-juce::String tonormalized (float v, int maximumlength);
-juce::String tobool (bool b, int maximumlength);
-
-float fromfreq (const juce::String& t);
-float fromthreshold (const juce::String& t);
-float fromattack (const juce::String& t);
-float fromrelease (const juce::String& t);
-float fromcutoff (const juce::String& t);
-float fromnormalized (const juce::String& t);
-bool frombool (const juce::String& t);
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeparameterlayout();

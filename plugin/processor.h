@@ -1,16 +1,16 @@
 #pragma once
 
-#include <array>
-#include <atomic>
+#include <vector>
 
 #include "../framework/dovetail_dsp.h"
-#include "enginehandoff.h"
-#include "envelopefollower.h"
+#include "engine.h"
 #include "parameters.h"
 #include "programbank.h"
-#include "sidechainfilter.h"
 
-class OkavelAudioProcessor : public dovetail_dsp, public juce::Timer
+// The adapter between a host and the plug-in: it owns the parameter tree, the programs and
+// the engine, passes parameter changes to the engine and the current program, and keeps
+// the saved state.
+class OkavelAudioProcessor : public dovetail_dsp
 {
 public:
     OkavelAudioProcessor();
@@ -28,8 +28,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return programcount; }
-    int getCurrentProgram() override { return currentprogram.load(); }
-    void setCurrentProgram (int index) override;
+    int getCurrentProgram() override { return bank.current(); }
+    void setCurrentProgram (int index) override { bank.select (index); }
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& name) override;
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -40,78 +40,37 @@ public:
     void set_preset (const juce::String& text, int program, char separator, bool reporterrors) override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void timerCallback() override;
 
-    juce::AudioProcessorValueTreeState::ParameterLayout create_parameters();
+    juce::AudioProcessorValueTreeState& parameters() { return tree; }
+    programbank& programs() { return bank; }
+    const okavelengine& engine() const { return audio; }
+    levelmeter& meter() { return audio.meter(); }
 
     // The values the pots are heading to and the monitor switch, as the last parameter
     // changes left them; safe to read on any thread (the editor starts from these).
     pluginpreset currentvalues() const;
-    pluginparams paramsnapshot() const;
+    float monitortarget() const { return audio.postedmonitor(); }
+
+    // Starts the sub-oscillator at a phase, in cycles; for offline renders, before the first block.
+    void setsubphase (double cycles) { audio.setphase (cycles); }
 
     // Sets a parameter from its normalised value and tells the host.
     void setparameter (const juce::String& id, float normalised);
 
-    juce::AudioProcessorValueTreeState parameters;
-
-    std::atomic<float> amplitude_sum { 0.0f };
-    std::atomic<int> amplitude_count { 0 };
-
-    int version = 3;
-    int paramcount = potcount;
-
-    // Engine values: owned by the audio thread once processing runs. Other threads post
-    // changes through `handoff`; prepareToPlay applies them when no block is running.
-    pluginpreset state;
-    pluginparams params;
-
-    std::array<std::atomic<bool>, potcount> knobheld {};
-    std::atomic<int> currentprogram { 0 };
-    std::array<programslot, programcount> presets;
-    std::array<float, potcount> glidevalues {};
-    std::atomic<float> glideprogress { 0.0f };
-
-    double phase = 0.0;
-    EnvelopeFollower follower;
-    sidechainfilter filter;
-    int channelcount = 0;
-    int samplesperblock = 0;
-    float samplerate = 44100.0f;
-
-    enginehandoff handoff;
-
-    // The monitor mix the render loop reached at the end of its last block.
-    std::atomic<float> monitormix { 0.0f };
-
-    static bool validprogram (int index) { return index >= 0 && index < programcount; }
-
-    // Applies posted parameter changes to the engine; audio thread, or while no block runs.
-    void applyparameterchanges();
+    // The version of the saved state and preset text this code writes.
+    static constexpr int version = 3;
 
 private:
-    int potindexof (const juce::String& id) const;
-    void rendersample (float* const* channels, int n, int i, float& sum, int& count, float countlimit, bool lowpassed);
-    void rendersteady (float* const* channels, int n, int start, int end, float& sum, int& count, float countlimit, bool lowpassed);
+    friend struct okaveltestview;
 
-    struct steadyrun
-    {
-        float m = 0.0f;
-        double wet = 0.0, dry = 0.0, keep = 1.0, increment = 0.0;
-        bool lowpassed = true;
-    };
-    // The monitor switch settles at off or on; anything else is a mix kept general.
-    enum class monitormode { off, on, mixed };
-    template <bool counting>
-    void rendersteadycounting (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum);
-    // One function per loop: inlined together into one large function, the loops competed
-    // for registers and spilled their constants.
-    template <int fixedchannels, monitormode mode, bool counting>
-    [[gnu::noinline]] void rendersteadyfor (float* const* channels, int n, int start, int end, const steadyrun& run, float& sum);
-    void setfiltercutoff (float v);
-    // Stops a running program glide where it is; the pots keep their present values.
-    void endglide();
+    int potindexof (const juce::String& id) const;
     void applystatevalues (float monitorvalue);
     juce::String readstate (const juce::String& text, float& monitorvalue);
+
+    juce::AudioProcessorValueTreeState tree;
+    programbank bank;
+    okavelengine audio;
+    std::vector<juce::String> listenedparameterids;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OkavelAudioProcessor)
 };

@@ -6,50 +6,48 @@
 
 juce::String OkavelAudioProcessor::get_preset (int program, char separator)
 {
-    if (! validprogram (program))
+    if (! programbank::valid (program))
         return {};
 
     const auto sep = juce::String::charToString ((juce::juce_wchar) (unsigned char) separator);
     juce::String text = juce::String (version) + sep;
-    for (int i = 0; i < paramcount; ++i)
-        text << dovetail_numbers::formatg (presets[(size_t) program].value (i)) << sep;
+    for (int k = 0; k < potcount; ++k)
+        text << dovetail_numbers::formatg (bank.value (program, k)) << sep;
     return text;
 }
 
 void OkavelAudioProcessor::set_preset (const juce::String& text, int program, char separator, bool reporterrors)
 {
-    if (! validprogram (program))
+    if (! programbank::valid (program))
         return;
 
     const juce::String backup = get_preset (program, ',');
     dovetail_fieldreader reader (dovetail_valid_utf8 (text).trim(), (juce::juce_wchar) (unsigned char) separator);
-    auto& target = presets[(size_t) program];
 
     juce::String error;
     auto read = [&] (juce::String& field) {
         if (reader.next (field) != dovetail_fieldreader::result::exhausted)
             return true;
         error = "the preset text ends after " + juce::String (reader.number() - 1) + " fields, "
-              + juce::String (paramcount + 1) + " expected";
+              + juce::String (potcount + 1) + " expected";
         return false;
     };
 
     juce::String field;
     int formatversion = 0;
     bool ok = read (field) && dovetail_numbers::readint (field, formatversion, error);
-    for (int i = 0; ok && i < paramcount; ++i)
+    for (int k = 0; ok && k < potcount; ++k)
     {
         float value = 0.0f;
         ok = read (field) && dovetail_numbers::readfloat (field, value, error);
         if (ok)
-            target.setvalue (i, value);
+            bank.setvalue (program, k, value);
     }
 
     if (ok)
     {
-        if (program == currentprogram.load())
-            for (int i = 0; i < paramcount; ++i)
-                setparameter (params.pots[(size_t) i].id, params.pots[(size_t) i].normalise (target.value (i)));
+        if (program == bank.current())
+            bank.sendcurrent();
         return;
     }
 

@@ -11,16 +11,15 @@ void OkavelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     auto line = [&text] (const juce::String& s) { text << s << "\n"; };
 
     line (juce::String (version));
-    line (juce::String (currentprogram.load()));
-    line (dovetail_numbers::formatg (handoff.monitor()));
-    for (int p = 0; p < getNumPrograms(); ++p)
+    line (juce::String (bank.current()));
+    line (dovetail_numbers::formatg (audio.postedmonitor()));
+    for (int p = 0; p < programcount; ++p)
     {
-        const auto& program = presets[(size_t) p];
         // Names with a line feed cannot be stored in a line-based format; renaming already
         // replaces it, this keeps the writer safe whatever wrote the name.
-        line (program.name.replaceCharacter ('\n', ' '));
-        for (int i = 0; i < paramcount; ++i)
-            line (dovetail_numbers::formatg (program.value (i)));
+        line (bank.name (p).replaceCharacter ('\n', ' '));
+        for (int k = 0; k < potcount; ++k)
+            line (dovetail_numbers::formatg (bank.value (p, k)));
     }
 
     juce::MemoryOutputStream stream (destination, false);
@@ -83,31 +82,31 @@ juce::String OkavelAudioProcessor::readstate (const juce::String& text, float& m
         int program = 0;
         if (! readint (program))
             return error;
-        if (! validprogram (program))
+        if (! programbank::valid (program))
             return "program index " + juce::String (program) + " outside 1 to " + juce::String (programcount) + " (zero-based)";
-        currentprogram.store (program);
+        bank.setcurrent (program);
 
         if (! readmonitor())
             return error;
 
-        for (auto& slot : presets)
+        for (int p = 0; p < programcount; ++p)
         {
             juce::String name;
             if (! readline (name, true))
                 return error;
-            slot.name = name;
-            for (int i = 0; i < paramcount; ++i)
+            bank.rename (p, name);
+            for (int k = 0; k < potcount; ++k)
             {
                 float value = 0.0f;
                 if (! readfloat (value))
                     return error;
-                slot.setvalue (i, value);
+                bank.setvalue (p, k, value);
             }
         }
         return {};
     }
 
-    auto& slot = presets[(size_t) currentprogram.load()];
+    const int program = bank.current();
     for (int position = 0; position < 8; ++position)
     {
         if (position == 5)
@@ -121,32 +120,32 @@ juce::String OkavelAudioProcessor::readstate (const juce::String& text, float& m
         float value = 0.0f;
         if (! readfloat (value))
             return error;
-        if (params.pots[(size_t) i].id == "threshold")
+        if (i == potthreshold)
         {
             const double converted = convertoldthreshold (formatversion, value);
             if (! std::isfinite (converted) || ! std::isfinite ((float) converted))
                 return "the threshold on line " + juce::String (lines.number()) + " cannot be converted";
             value = (float) converted;
         }
-        slot.setvalue (i, value);
+        bank.setvalue (program, i, value);
     }
     return {};
 }
 
 void OkavelAudioProcessor::applystatevalues (float monitorvalue)
 {
-    const auto& slot = presets[(size_t) currentprogram.load()];
-    for (int i = 0; i < paramcount; ++i)
+    const int program = bank.current();
+    for (int k = 0; k < potcount; ++k)
     {
-        const auto& p = params.pots[(size_t) i];
-        setparameter (p.id, p.normalise (slot.value (i)));
+        const auto& facts = potfacts (k);
+        setparameter (facts.id, bank.value (program, k));
         // No ramp after a load: the engine starts from the value the parameter holds now.
-        if (p.smoothtime > 0.0f)
-            handoff.jumppot (i, p.denormalise (parameters.getParameter (p.id)->getValue()));
+        if (facts.smoothtime > 0.0f)
+            audio.jump (k, tree.getParameter (facts.id)->getValue());
     }
 
     setparameter (monitorid, monitorvalue);
-    handoff.jumpmonitor (monitorvalue);
+    audio.jumpmonitor (monitorvalue);
 }
 
 void OkavelAudioProcessor::setStateInformation (const void* data, int size)
@@ -154,12 +153,12 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
     // createStringFromData reads bytes that are not UTF-8 as 8-bit characters: always a valid string.
     // The loaded values are final: a glide left running would go on moving the pots from
     // where the previous program left them, over the values just loaded.
-    endglide();
+    bank.endglide();
 
     const auto text = juce::String::createStringFromData (data, std::max (size, 0));
     // What a load that fails early leaves the switch at: the value the last load or
     // parameter change set, even when no block has run since.
-    float monitorvalue = handoff.monitor();
+    float monitorvalue = audio.postedmonitor();
 
     const auto error = readstate (text, monitorvalue);
     if (error.isNotEmpty())

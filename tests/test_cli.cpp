@@ -192,10 +192,10 @@ namespace
         ASSERT_TRUE (state.loadFileAsData (blob));
         p.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (p.getCurrentProgram(), 2);
-        EXPECT_EQ (p.parameters.getParameter ("threshold")->getCurrentValueAsText(), "-20.00db");
-        EXPECT_EQ (p.parameters.getParameter ("lowpass")->getCurrentValueAsText(), "2000hz");
-        EXPECT_EQ (p.parameters.getParameter ("attack")->getCurrentValueAsText(), "120ms");
-        EXPECT_EQ (p.parameters.getParameter ("monitor")->getCurrentValueAsText(), "on");
+        EXPECT_EQ (p.parameters().getParameter ("threshold")->getCurrentValueAsText(), "-20.00db");
+        EXPECT_EQ (p.parameters().getParameter ("lowpass")->getCurrentValueAsText(), "2000hz");
+        EXPECT_EQ (p.parameters().getParameter ("attack")->getCurrentValueAsText(), "120ms");
+        EXPECT_EQ (p.parameters().getParameter ("monitor")->getCurrentValueAsText(), "on");
 
         // And back in through --state.
         const auto again = run ({ input.getFullPathName(), out.getFullPathName(), "--state", state.getFullPathName(), "--quiet",

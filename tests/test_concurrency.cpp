@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
+#include "tests/support/testview.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ namespace
                 position = (position + 256) % (48000 - 256);
                 // Some hosts deliver automation on the audio thread itself.
                 if (random() % 4 == 0)
-                    p.parameters.getParameter (ids[(int) (random() % 8)])->setValueNotifyingHost ((float) (random() % 1000) / 1000.0f);
+                    p.parameters().getParameter (ids[(int) (random() % 8)])->setValueNotifyingHost ((float) (random() % 1000) / 1000.0f);
                 p.processBlock (buffer, midi);
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < 256; ++i)
@@ -58,7 +59,7 @@ namespace
             std::minstd_rand random (2);
             while (running)
             {
-                p.parameters.getParameter (ids[(int) (random() % 8)])->setValueNotifyingHost ((float) (random() % 1000) / 1000.0f);
+                p.parameters().getParameter (ids[(int) (random() % 8)])->setValueNotifyingHost ((float) (random() % 1000) / 1000.0f);
                 ++automations;
                 std::this_thread::yield();
             }
@@ -72,7 +73,7 @@ namespace
                 switch (random() % 6)
                 {
                     case 0: p.setCurrentProgram ((int) (random() % 20)); break;
-                    case 1: if (p.isTimerRunning()) p.timerCallback(); break;
+                    case 1: if (okaveltestview::glidetimerrunning (p)) p.programs().glidestep(); break;
                     case 2: p.changeProgramName ((int) (random() % 20), "Name " + juce::String ((int) random() % 100)); break;
                     case 3: p.getStateInformation (saved); break;
                     case 4: if (saved.getSize() > 0) p.setStateInformation (saved.getData(), (int) saved.getSize()); break;
@@ -88,7 +89,7 @@ namespace
         audio.join();
         automation.join();
         message.join();
-        p.stopTimer();
+        p.programs().endglide();
 
         std::printf ("stress: %ld blocks, %ld automation changes, %ld message-thread operations\n", blocks.load(), automations.load(), messages.load());
         EXPECT_GT (blocks.load(), 100);
@@ -101,7 +102,7 @@ namespace
         EXPECT_EQ (lines.size(), 163);
         for (int program = 0; program < 20; ++program)
             for (int i = 0; i < 7; ++i)
-                EXPECT_TRUE (std::isfinite (p.presets[(size_t) program].value (i)));
+                EXPECT_TRUE (std::isfinite (p.programs().value (program, i)));
 
         // The engine ends on the values last set: no change was lost in the hand-over.
         const float last[] = { 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f, 0.8f, 0.9f };
@@ -110,7 +111,7 @@ namespace
         std::vector<std::vector<float>> audiobuffer (2, std::vector<float> (2048, 0.0f));
         harness::process (p, audiobuffer, 256);
         for (int k = 0; k < potcount; ++k)
-            EXPECT_EQ (p.state.values[(size_t) k], harness::get (p, p.params.pots[(size_t) k].id)) << k;
-        EXPECT_EQ (p.params.monitor, 1.0f);
+            EXPECT_EQ (okaveltestview::value (p, k), harness::get (p, juce::String (potfacts (k).id))) << k;
+        EXPECT_EQ (okaveltestview::monitor (p), 1.0f);
     }
 }

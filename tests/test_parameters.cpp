@@ -98,10 +98,10 @@ namespace
         }
 
         // Typed text reaches the parameter through its own text function.
-        auto* lowpass = p.parameters.getParameter ("lowpass");
+        auto* lowpass = p.parameters().getParameter ("lowpass");
         lowpass->setValueNotifyingHost (lowpass->getValueForText ("2k"));
         EXPECT_EQ (lowpass->getCurrentValueAsText(), "2000hz");
-        auto* freq = p.parameters.getParameter ("freq");
+        auto* freq = p.parameters().getParameter ("freq");
         freq->setValueNotifyingHost (freq->getValueForText ("nan"));
         EXPECT_TRUE (std::isfinite (freq->getValue()));
     }

@@ -11,8 +11,8 @@ namespace
     {
         OkavelAudioProcessor p;
         EXPECT_EQ (p.get_preset (0, ','), defaulttext);
-        p.presets[0].setvalue (0, 0.123456789f);
-        p.presets[0].setvalue (1, 0.00001f);
+        p.programs().setvalue (0, 0, 0.123456789f);
+        p.programs().setvalue (0, 1, 0.00001f);
         EXPECT_EQ (p.get_preset (0, ';'), "3;0.123457;1e-05;0.17;0.18;0;1;0.18;");
     }
 
@@ -31,11 +31,11 @@ namespace
         OkavelAudioProcessor p;
         const float values[] = { 0.1234567f, 0.5f, 0.999999f, 0.000123f, 1.0f, 0.0f, 0.42f };
         for (int i = 0; i < 7; ++i)
-            p.presets[3].setvalue (i, values[i]);
+            p.programs().setvalue (3, i, values[i]);
         const auto text = p.get_preset (3, ',');
         p.set_preset (" \t" + text + "\n", 5, ',', true);
         for (int i = 0; i < 7; ++i)
-            EXPECT_NEAR (p.presets[5].value (i), values[i], std::abs (values[i]) * 5e-6f);
+            EXPECT_NEAR (p.programs().value (5, i), values[i], std::abs (values[i]) * 5e-6f);
         EXPECT_TRUE (p.get_debug_text().isEmpty());
 
         // Another program: no parameter moves.
@@ -50,8 +50,8 @@ namespace
         EXPECT_FLOAT_EQ (harness::get (p, "wet"), 1.0f) << "the parameter clamps";
 
         p.set_preset ("99,0.5,0.02,0.17,0.18,0,1,5,", 4, ',', true);
-        EXPECT_FLOAT_EQ (p.presets[4].value (potwet), 5.0f) << "another program keeps what it read";
-        EXPECT_FLOAT_EQ (p.presets[4].value (potfreq), 0.5f);
+        EXPECT_FLOAT_EQ (p.programs().value (4, potwet), 5.0f) << "another program keeps what it read";
+        EXPECT_FLOAT_EQ (p.programs().value (4, potfreq), 0.5f);
     }
 
     // Any failure leaves the program exactly as it was, and says so only when asked.

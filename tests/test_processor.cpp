@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "tests/support/harness.h"
+#include "tests/support/testview.h"
 
 namespace
 {
@@ -56,64 +57,64 @@ namespace
         harness::set (p, "wet", 0.5f);
         std::vector<std::vector<float>> audio (2, std::vector<float> (1, 0.0f));
         harness::process (p, audio, 1);
-        EXPECT_FLOAT_EQ (p.state.values[potfreq], 0.9f) << "unprepared: immediate";
-        EXPECT_FLOAT_EQ (p.state.values[potwet], 0.5f);
+        EXPECT_FLOAT_EQ (okaveltestview::value (p, potfreq), 0.9f) << "unprepared: immediate";
+        EXPECT_FLOAT_EQ (okaveltestview::value (p, potwet), 0.5f);
 
         p.prepareToPlay (48000.0, 512);
-        EXPECT_EQ (p.params.pots[potfreq].smooth.ramplength, 48);
-        EXPECT_EQ (p.params.pots[potdry].smooth.ramplength, 48);
-        EXPECT_EQ (p.params.pots[potwet].smooth.ramplength, (int) std::floor ((double) 0.01f * 48000.0));
-        EXPECT_EQ (p.params.monitorsmooth.ramplength, (int) std::floor ((double) 0.01f * 48000.0));
+        EXPECT_EQ (okaveltestview::smoother (p, potfreq).ramplength, 48);
+        EXPECT_EQ (okaveltestview::smoother (p, potdry).ramplength, 48);
+        EXPECT_EQ (okaveltestview::smoother (p, potwet).ramplength, (int) std::floor ((double) 0.01f * 48000.0));
+        EXPECT_EQ (okaveltestview::monitorsmoother (p).ramplength, (int) std::floor ((double) 0.01f * 48000.0));
 
         harness::set (p, "freq", 0.1f);
         audio.assign (2, std::vector<float> (47, 0.0f));
         harness::process (p, audio, 47);
-        EXPECT_GT (p.state.values[potfreq], 0.1f) << "still ramping after 47 samples";
+        EXPECT_GT (okaveltestview::value (p, potfreq), 0.1f) << "still ramping after 47 samples";
         audio.assign (2, std::vector<float> (1, 0.0f));
         harness::process (p, audio, 1);
-        EXPECT_EQ (p.state.values[potfreq], 0.1f) << "lands exactly on the 48th";
+        EXPECT_EQ (okaveltestview::value (p, potfreq), 0.1f) << "lands exactly on the 48th";
 
         // Monitor: the same position twice does not restart the ramp.
         harness::set (p, "monitor", 0.6f);
         audio.assign (2, std::vector<float> (100, 0.0f));
         harness::process (p, audio, 100);
-        const int left = p.params.monitorsmooth.stepsleft;
-        EXPECT_FLOAT_EQ (p.params.monitorsmooth.target, 1.0f);
+        const int left = okaveltestview::monitorsmoother (p).stepsleft;
+        EXPECT_FLOAT_EQ (okaveltestview::monitorsmoother (p).target, 1.0f);
         p.parameterChanged ("monitor", 0.9f);
         harness::process (p, audio, 100);
-        EXPECT_EQ (p.params.monitorsmooth.stepsleft, left - 100);
+        EXPECT_EQ (okaveltestview::monitorsmoother (p).stepsleft, left - 100);
         p.parameterChanged ("monitor", 0.4f);
         harness::process (p, audio, 1);
-        EXPECT_FLOAT_EQ (p.params.monitorsmooth.target, 0.0f);
+        EXPECT_FLOAT_EQ (okaveltestview::monitorsmoother (p).target, 0.0f);
     }
 
     TEST (Processor, FollowerCoefficients)
     {
         OkavelAudioProcessor p;
         p.prepareToPlay (44100.0, 256);
-        EXPECT_DOUBLE_EQ (p.follower.thresholdfactor, 1.0);
-        EXPECT_NEAR (p.follower.attackcoefficient, 0.998884, 1e-6);
-        EXPECT_NEAR (p.follower.releasecoefficient, 0.999639, 1e-6);
+        EXPECT_DOUBLE_EQ (okaveltestview::follower (p).thresholdfactor, 1.0);
+        EXPECT_NEAR (okaveltestview::follower (p).attackcoefficient, 0.998884, 1e-6);
+        EXPECT_NEAR (okaveltestview::follower (p).releasecoefficient, 0.999639, 1e-6);
 
         p.prepareToPlay (48000.0, 256);
-        const double release = p.follower.releasecoefficient;
+        const double release = okaveltestview::follower (p).releasecoefficient;
         harness::set (p, "attack", 0.5f);
-        p.applyparameterchanges();
-        EXPECT_EQ (p.follower.releasecoefficient, release) << "attack leaves release alone";
+        okaveltestview::applypostedchanges (p);
+        EXPECT_EQ (okaveltestview::follower (p).releasecoefficient, release) << "attack leaves release alone";
         const double ms = std::pow (15.2896119631 * 0.5 + 7.0710678119, 2.0);
-        EXPECT_DOUBLE_EQ (p.follower.attackcoefficient, std::pow (0.01, 1.0 / (ms * 1.0 * 48000 * 0.001)));
+        EXPECT_DOUBLE_EQ (okaveltestview::follower (p).attackcoefficient, std::pow (0.01, 1.0 / (ms * 1.0 * 48000 * 0.001)));
 
         harness::set (p, "threshold", 1.0f);
-        p.applyparameterchanges();
-        EXPECT_NEAR (p.follower.thresholdfactor, 1.0 / (1.001 - 0.7079), 1e-6);
-        EXPECT_NEAR (p.follower.thresholdfactor, 3.41, 0.01);
-        EXPECT_DOUBLE_EQ (p.follower.attackcoefficient, std::pow (0.01, 1.0 / (ms * p.follower.thresholdfactor * 48000 * 0.001)));
-        EXPECT_NE (p.follower.releasecoefficient, release);
+        okaveltestview::applypostedchanges (p);
+        EXPECT_NEAR (okaveltestview::follower (p).thresholdfactor, 1.0 / (1.001 - 0.7079), 1e-6);
+        EXPECT_NEAR (okaveltestview::follower (p).thresholdfactor, 3.41, 0.01);
+        EXPECT_DOUBLE_EQ (okaveltestview::follower (p).attackcoefficient, std::pow (0.01, 1.0 / (ms * okaveltestview::follower (p).thresholdfactor * 48000 * 0.001)));
+        EXPECT_NE (okaveltestview::follower (p).releasecoefficient, release);
 
         // A block size of 0 keeps what the last preparation computed.
-        const double attack = p.follower.attackcoefficient;
+        const double attack = okaveltestview::follower (p).attackcoefficient;
         p.prepareToPlay (96000.0, 0);
-        EXPECT_EQ (p.follower.attackcoefficient, attack);
+        EXPECT_EQ (okaveltestview::follower (p).attackcoefficient, attack);
     }
 
     TEST (EnvelopeFollower, Bounds)
@@ -142,18 +143,18 @@ namespace
     {
         OkavelAudioProcessor p;
         harness::set (p, "release", 0.75f);
-        EXPECT_FLOAT_EQ (p.presets[0].value (potrelease), 0.75f);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potrelease), 0.75f);
         p.parameterChanged ("nosuchid", 0.3f);
         p.parameterChanged ("Freq", 0.3f);
-        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.58f) << "IDs are case-sensitive";
+        EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.58f) << "IDs are case-sensitive";
 
         // During a glide an unheld pot's change stays out of the program; a held one lands.
-        p.glideprogress.store (0.5f);
+        okaveltestview::setglideprogress (p, 0.5f);
         p.parameterChanged ("wet", 0.9f);
-        EXPECT_FLOAT_EQ (p.presets[0].value (potwet), 0.18f);
-        p.knobheld[potwet].store (true);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potwet), 0.18f);
+        p.programs().hold (potwet);
         p.parameterChanged ("wet", 0.9f);
-        EXPECT_FLOAT_EQ (p.presets[0].value (potwet), 0.9f);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potwet), 0.9f);
     }
 }
 

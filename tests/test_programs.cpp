@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
+#include "tests/support/testview.h"
 
 namespace
 {
@@ -9,7 +10,7 @@ namespace
     {
         float last = harness::get (p, "freq");
         const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-        while (p.isTimerRunning() && juce::Time::getMillisecondCounter() < deadline)
+        while (okaveltestview::glidetimerrunning (p) && juce::Time::getMillisecondCounter() < deadline)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
             const float now = harness::get (p, "freq");
@@ -17,7 +18,7 @@ namespace
                 freqticks->push_back (now);
             last = now;
         }
-        ASSERT_FALSE (p.isTimerRunning());
+        ASSERT_FALSE (okaveltestview::glidetimerrunning (p));
     }
 
     TEST (Programs, FreshInstance)
@@ -31,8 +32,8 @@ namespace
             EXPECT_EQ (p.get_preset (i, ','), "3,0.58,0.02,0.17,0.18,0,1,0.18,");
         }
         p.setCurrentProgram (0);
-        EXPECT_FALSE (p.isTimerRunning());
-        EXPECT_EQ (p.undomanager.getCurrentTransactionName(), "");
+        EXPECT_FALSE (okaveltestview::glidetimerrunning (p));
+        EXPECT_EQ (p.get_undo_manager().getCurrentTransactionName(), "");
     }
 
     TEST (Programs, OutOfRangeIndexesAreHarmless)
@@ -45,7 +46,7 @@ namespace
             EXPECT_EQ (p.getProgramName (bad), "");
             p.changeProgramName (bad, "x");
         }
-        EXPECT_FALSE (p.isTimerRunning());
+        EXPECT_FALSE (okaveltestview::glidetimerrunning (p));
     }
 
     TEST (Programs, RenameAndLineFeeds)
@@ -60,14 +61,14 @@ namespace
     TEST (Programs, GlideTrajectory)
     {
         OkavelAudioProcessor p;
-        p.presets[0].setvalue (potfreq, 0.0f);
+        p.programs().setvalue (0, potfreq, 0.0f);
         harness::set (p, "freq", 0.0f);
-        p.presets[1].setvalue (potfreq, 1.0f);
-        p.presets[1].setvalue (potwet, 0.5f);
+        p.programs().setvalue (1, potfreq, 1.0f);
+        p.programs().setvalue (1, potwet, 0.5f);
 
         p.setCurrentProgram (1);
-        EXPECT_EQ (p.undomanager.getCurrentTransactionName(), "Changed preset to Program 2");
-        EXPECT_TRUE (p.isTimerRunning());
+        EXPECT_EQ (p.get_undo_manager().getCurrentTransactionName(), "Changed preset to Program 2");
+        EXPECT_TRUE (okaveltestview::glidetimerrunning (p));
         std::vector<float> ticks;
         waitforglide (p, &ticks);
 
@@ -78,49 +79,49 @@ namespace
             EXPECT_NEAR (ticks[i], expected[i], 1e-6f) << "tick " << i + 1;
         EXPECT_EQ (ticks.back(), 1.0f);
         EXPECT_FLOAT_EQ (harness::get (p, "wet"), 0.5f);
-        EXPECT_EQ (p.glideprogress.load(), 0.0f);
-        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.0f) << "the glide never writes the old program";
+        EXPECT_EQ (okaveltestview::glideprogress (p), 0.0f);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.0f) << "the glide never writes the old program";
     }
 
     TEST (Programs, ChangingBackMidGlideStartsFromWhereThePotIs)
     {
         OkavelAudioProcessor p;
-        p.presets[0].setvalue (potfreq, 0.0f);
+        p.programs().setvalue (0, potfreq, 0.0f);
         harness::set (p, "freq", 0.0f);
-        p.presets[1].setvalue (potfreq, 1.0f);
+        p.programs().setvalue (1, potfreq, 1.0f);
         p.setCurrentProgram (1);
         for (int tick = 0; tick < 5; ++tick)
-            p.timerCallback();
+            p.programs().glidestep();
         EXPECT_NEAR (harness::get (p, "freq"), 0.892626f, 1e-6f);
 
         p.setCurrentProgram (0);
-        EXPECT_FLOAT_EQ (p.glideprogress.load(), 1.0f);
-        p.timerCallback();
+        EXPECT_FLOAT_EQ (okaveltestview::glideprogress (p), 1.0f);
+        p.programs().glidestep();
         EXPECT_NEAR (harness::get (p, "freq"), 0.892626f * 0.64f, 1e-6f);
         waitforglide (p);
         EXPECT_EQ (harness::get (p, "freq"), 0.0f);
-        EXPECT_FLOAT_EQ (p.presets[1].value (potfreq), 1.0f);
+        EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 1.0f);
     }
 
     TEST (Programs, HeldPotStaysAndItsValueLandsInTheNewProgram)
     {
         OkavelAudioProcessor p;
-        p.presets[1].setvalue (potfreq, 1.0f);
-        p.presets[1].setvalue (potdry, 0.0f);
+        p.programs().setvalue (1, potfreq, 1.0f);
+        p.programs().setvalue (1, potdry, 0.0f);
         p.setCurrentProgram (1);
-        p.timerCallback();
-        p.knobheld[potfreq].store (true);
+        p.programs().glidestep();
+        p.programs().hold (potfreq);
         const float heldat = harness::get (p, "freq");
-        p.timerCallback();
+        p.programs().glidestep();
         EXPECT_EQ (harness::get (p, "freq"), heldat);
         harness::set (p, "freq", 0.2f);
-        EXPECT_FLOAT_EQ (p.presets[1].value (potfreq), 0.2f);
+        EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 0.2f);
         waitforglide (p);
         EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.2f);
         EXPECT_FLOAT_EQ (harness::get (p, "dry"), 0.0f);
 
         p.setCurrentProgram (2);
-        EXPECT_FALSE (p.knobheld[potfreq].load()) << "a program change clears the hold";
+        EXPECT_FALSE (p.programs().held (potfreq)) << "a program change clears the hold";
         waitforglide (p);
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
+#include "tests/support/testview.h"
 #include "tests/support/referenceengine.h"
 
 namespace
@@ -19,9 +20,9 @@ namespace
 
     int potof (const char* id)
     {
-        for (int k = 0; k < potcount; ++k)
-            if (juce::String (potdescriptions[(size_t) k].id) == id)
-                return k;
+        for (const auto& row : parametertable)
+            if (juce::String (row.id) == id)
+                return row.pot;
         return -1;
     }
 
@@ -76,10 +77,10 @@ namespace
             for (int i = 0; i < length; ++i)
                 worst = std::max (worst, (double) std::abs (mine[ch][(size_t) i] - theirs[ch][(size_t) i]));
         EXPECT_LT (worst, 1e-6) << c.what;
-        EXPECT_NEAR (p.phase, ref.phase, 1e-9) << c.what;
-        EXPECT_NEAR (p.follower.envelope, ref.env, 1e-6) << c.what;
-        EXPECT_EQ (p.amplitude_count.load(), ref.metercount) << c.what;
-        EXPECT_NEAR (p.amplitude_sum.load(), ref.metersum, 1e-5 * ref.metersum) << c.what;
+        EXPECT_NEAR (okaveltestview::phase (p), ref.phase, 1e-9) << c.what;
+        EXPECT_NEAR (okaveltestview::follower (p).envelope, ref.env, 1e-6) << c.what;
+        EXPECT_EQ (p.meter().peek().count, ref.metercount) << c.what;
+        EXPECT_NEAR (p.meter().peek().sum, ref.metersum, 1e-5 * ref.metersum) << c.what;
     }
 
     TEST (RenderLoop, MatchesTheReference)
@@ -152,11 +153,11 @@ namespace
             for (size_t i = 0; i < audio[0].size(); ++i)
                 audio[1][i] = opposite ? -audio[0][i] : (audio[0][i] = 0.0f);
             const auto input = audio;
-            const double phasebefore = p.phase;
+            const double phasebefore = okaveltestview::phase (p);
             harness::process (p, audio, 512);
-            EXPECT_EQ (p.follower.envelope, 0.0);
+            EXPECT_EQ (okaveltestview::follower (p).envelope, 0.0);
             EXPECT_EQ (audio, input) << (opposite ? "opposite polarity" : "silence");
-            EXPECT_NE (p.phase, phasebefore) << "the phase keeps running";
+            EXPECT_NE (okaveltestview::phase (p), phasebefore) << "the phase keeps running";
         }
     }
 
@@ -166,16 +167,15 @@ namespace
         p.prepareToPlay (44100, 512);
         auto audio = harness::kicks (2, 512, 44100);
         harness::process (p, audio, 512);
-        const int count = p.amplitude_count.load();
-        const double phase = p.phase;
+        const int count = p.meter().peek().count;
+        const double phase = okaveltestview::phase (p);
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> none (2, 0);
         p.processBlock (none, midi);
         juce::AudioBuffer<float> nochannels (0, 64);
         p.processBlock (nochannels, midi);
-        EXPECT_EQ (p.amplitude_count.load(), count);
-        EXPECT_EQ (p.phase, phase);
-        EXPECT_EQ (p.channelcount, 2);
+        EXPECT_EQ (p.meter().peek().count, count);
+        EXPECT_EQ (okaveltestview::phase (p), phase);
     }
 
     TEST (RenderLoop, MeterStopsAtTwiceTheRate)
@@ -184,13 +184,13 @@ namespace
         p.prepareToPlay (44100, 1024);
         auto audio = harness::kicks (2, 44100 * 3, 44100);
         harness::process (p, audio, 1024);
-        EXPECT_EQ (p.amplitude_count.load(), 88200);
-        const float sum = p.amplitude_sum.load();
+        EXPECT_EQ (p.meter().peek().count, 88200);
+        const float sum = p.meter().peek().sum;
         EXPECT_GT (sum, 0.0f);
         audio = harness::kicks (2, 44100, 44100);
         harness::process (p, audio, 1024);
-        EXPECT_EQ (p.amplitude_count.load(), 88200);
-        EXPECT_EQ (p.amplitude_sum.load(), sum);
+        EXPECT_EQ (p.meter().peek().count, 88200);
+        EXPECT_EQ (p.meter().peek().sum, sum);
     }
 
     // The oscillator alone (dry 0): a frequency step must bend the sine, never jump it.
@@ -203,7 +203,7 @@ namespace
         p.prepareToPlay (48000, 480);
         std::vector<std::vector<float>> audio (1, std::vector<float> (48000, 0.5f));
         harness::process (p, audio, 480);
-        ASSERT_GT (p.follower.envelope * 20.0, 1.0) << "full oscillator amplitude";
+        ASSERT_GT (okaveltestview::follower (p).envelope * 20.0, 1.0) << "full oscillator amplitude";
 
         std::vector<std::vector<float>> out (1, std::vector<float> (4800, 0.5f));
         harness::set (p, "freq", 0.0f);
@@ -231,8 +231,8 @@ namespace
             for (const auto& ch : after)
                 for (float v : ch)
                     ASSERT_TRUE (std::isfinite (v)) << bad;
-            EXPECT_TRUE (std::isfinite (p.follower.envelope));
-            EXPECT_GT (p.follower.envelope, 0.0) << "the follower still follows";
+            EXPECT_TRUE (std::isfinite (okaveltestview::follower (p).envelope));
+            EXPECT_GT (okaveltestview::follower (p).envelope, 0.0) << "the follower still follows";
         }
     }
 }
@@ -268,8 +268,8 @@ namespace
                     for (const auto& ch : after)
                         for (float v : ch)
                             ASSERT_TRUE (std::isfinite (v)) << what << " at " << rate << " Hz, block " << block;
-                    ASSERT_TRUE (std::isfinite (p.follower.envelope)) << what;
-                    ASSERT_TRUE (std::isfinite (p.phase)) << what;
+                    ASSERT_TRUE (std::isfinite (okaveltestview::follower (p).envelope)) << what;
+                    ASSERT_TRUE (std::isfinite (okaveltestview::phase (p))) << what;
                 }
     }
 }

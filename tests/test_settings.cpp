@@ -18,9 +18,9 @@ namespace
         settingsfile().deleteFile();
         {
             OkavelAudioProcessor p;
-            EXPECT_EQ (p.ui_scale, -1.0);
+            EXPECT_EQ (p.get_ui_scale(), -1.0);
             p.set_ui_scale (1.5);
-            EXPECT_EQ (p.ui_scale, 1.5);
+            EXPECT_EQ (p.get_ui_scale(), 1.5);
             EXPECT_FALSE (settingsfile().existsAsFile()) << "saved after a delay, not at once";
         }
         ASSERT_TRUE (settingsfile().existsAsFile()) << "saved when the processor goes";
@@ -28,13 +28,13 @@ namespace
         EXPECT_TRUE (settingsfile().getFullPathName().endsWith (".config/Okavel/Okavel.settings"));
 
         OkavelAudioProcessor q;
-        EXPECT_EQ (q.ui_scale, 1.5);
+        EXPECT_EQ (q.get_ui_scale(), 1.5);
 
         // The same value again does not mark the file as changed.
         q.set_ui_scale (1.5);
-        EXPECT_FALSE (q.settings.getUserSettings()->needsToBeSaved());
+        EXPECT_FALSE (q.settings_wait_to_be_saved());
         q.set_ui_scale (2.0);
-        EXPECT_TRUE (q.settings.getUserSettings()->needsToBeSaved());
+        EXPECT_TRUE (q.settings_wait_to_be_saved());
     }
 
     TEST (Settings, SavedAfterTheDelay)
@@ -71,7 +71,7 @@ namespace
         {
             storesettings (scaleentry (text));
             OkavelAudioProcessor p;
-            EXPECT_EQ (p.ui_scale, expected) << "stored " << text;
+            EXPECT_EQ (p.get_ui_scale(), expected) << "stored " << text;
         }
         settingsfile().deleteFile();
     }
@@ -91,10 +91,10 @@ namespace
         ASSERT_EQ (chmod (path.toRawUTF8(), 0), 0);
         {
             OkavelAudioProcessor p;
-            EXPECT_EQ (p.ui_scale, -1.0);
+            EXPECT_EQ (p.get_ui_scale(), -1.0);
             EXPECT_TRUE (p.get_debug_text().contains ("could not be read")) << p.get_debug_text();
             p.set_ui_scale (1.0); // as the editor does when no scale is stored
-            EXPECT_EQ (p.ui_scale, 1.0) << "the scale still applies in memory";
+            EXPECT_EQ (p.get_ui_scale(), 1.0) << "the scale still applies in memory";
         }
         struct stat info {};
         ASSERT_EQ (stat (path.toRawUTF8(), &info), 0);
@@ -111,7 +111,7 @@ namespace
         settingsfile().replaceWithText ("<PROPERTIES><VALUE name=");
         {
             OkavelAudioProcessor p;
-            EXPECT_EQ (p.ui_scale, -1.0);
+            EXPECT_EQ (p.get_ui_scale(), -1.0);
             EXPECT_EQ (p.get_debug_text(), juce::String());
             p.set_ui_scale (1.0);
         }
@@ -125,7 +125,7 @@ namespace
         settingsfile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                         "<PROPERTIES>\n  <VALUE name=\"uiscale\" val=\"2.0\"/>\n</PROPERTIES>\n");
         OkavelAudioProcessor p;
-        EXPECT_EQ (p.ui_scale, -1.0);
+        EXPECT_EQ (p.get_ui_scale(), -1.0);
         settingsfile().deleteFile();
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
+#include "tests/support/testview.h"
 
 namespace
 {
@@ -45,15 +46,15 @@ namespace
         OkavelAudioProcessor p;
         p.prepareToPlay (48000, 512);
         p.changeProgramName (3, "Kick");
-        p.presets[3].setvalue (potwet, 0.9f);
-        p.presets[7].setvalue (potfreq, 0.125f);
+        p.programs().setvalue (3, potwet, 0.9f);
+        p.programs().setvalue (7, potfreq, 0.125f);
         p.setCurrentProgram (3);
-        p.timerCallback();
+        p.programs().glidestep();
         harness::set (p, "monitor", 1.0f);
         const auto saved = savestate (p);
 
         p.changeProgramName (3, "Other");
-        p.presets[3].setvalue (potwet, 0.1f);
+        p.programs().setvalue (3, potwet, 0.1f);
         harness::set (p, "monitor", 0.0f);
         p.setStateInformation (saved.getData(), (int) saved.getSize());
 
@@ -66,10 +67,10 @@ namespace
         // No ramp after a load: the engine is at the loaded values from the first sample.
         std::vector<std::vector<float>> audio (2, std::vector<float> (1, 0.0f));
         harness::process (p, audio, 1);
-        EXPECT_EQ (p.state.values[potwet], 0.9f);
-        EXPECT_EQ (p.params.monitor, 1.0f);
-        EXPECT_FALSE (p.params.pots[potwet].smooth.isramping());
-        p.stopTimer();
+        EXPECT_EQ (okaveltestview::value (p, potwet), 0.9f);
+        EXPECT_EQ (okaveltestview::monitor (p), 1.0f);
+        EXPECT_FALSE (okaveltestview::smoother (p, potwet).isramping());
+        p.programs().endglide();
     }
 
     TEST (SavedState, OneProgramLayouts)
@@ -91,14 +92,14 @@ namespace
         load (p, "3\n5\n0\n");
         ASSERT_EQ (p.getCurrentProgram(), 5);
         load (p, "0\n0.5\n0.07\n0.17\n0.18\n0\n0.5\n1\n0.18\n");
-        EXPECT_NEAR (p.presets[5].value (potthreshold), 0.316228f, 1e-6f);
+        EXPECT_NEAR (p.programs().value (5, potthreshold), 0.316228f, 1e-6f);
         EXPECT_EQ (harness::get (p, "monitor"), 0.0f) << "0.5 is off";
     }
 
     TEST (SavedState, VersionTwoReadsLikeThree)
     {
         OkavelAudioProcessor p;
-        p.presets[2].setvalue (potdry, 0.25f);
+        p.programs().setvalue (2, potdry, 0.25f);
         p.changeProgramName (2, "Bass");
         const auto saved = savestate (p);
         auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()));
@@ -113,7 +114,7 @@ namespace
         auto prepared = [] (OkavelAudioProcessor& p) {
             p.changeProgramName (0, "Before");
             p.changeProgramName (1, "Untouched");
-            p.presets[1].setvalue (potfreq, 0.9f);
+            p.programs().setvalue (1, potfreq, 0.9f);
         };
 
         struct failure { const char* what; juce::String text; int program; const char* name0; float freq0; bool logs; };
@@ -134,10 +135,10 @@ namespace
             load (p, c.text);
             EXPECT_EQ (p.getCurrentProgram(), c.program) << c.what;
             EXPECT_EQ (p.getProgramName (0), c.name0) << c.what;
-            EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), c.freq0) << c.what;
+            EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), c.freq0) << c.what;
             EXPECT_FLOAT_EQ (harness::get (p, "freq"), c.freq0) << c.what << ": parameters follow the current program";
-            EXPECT_FLOAT_EQ (p.presets[1].value (potfreq), 0.9f) << c.what;
-            EXPECT_TRUE (std::isfinite (p.presets[0].value (potfreq))) << c.what;
+            EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 0.9f) << c.what;
+            EXPECT_TRUE (std::isfinite (p.programs().value (0, potfreq))) << c.what;
             EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << c.what << ": " << lastlogline (p);
         }
 
@@ -146,7 +147,7 @@ namespace
         prepared (p);
         load (p, cases[7].text);
         EXPECT_EQ (p.getProgramName (1), "");
-        EXPECT_FLOAT_EQ (p.presets[1].value (potfreq), 0.9f);
+        EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 0.9f);
     }
 
     TEST (SavedState, MonitorThreshold)
@@ -185,13 +186,13 @@ namespace
         OkavelAudioProcessor p;
         p.prepareToPlay (48000, 512);
         const auto saved = savestate (p);
-        p.presets[5].setvalue (potfreq, 1.0f);
+        p.programs().setvalue (5, potfreq, 1.0f);
         p.setCurrentProgram (5);
-        p.timerCallback();
-        ASSERT_TRUE (p.isTimerRunning());
+        p.programs().glidestep();
+        ASSERT_TRUE (okaveltestview::glidetimerrunning (p));
         p.setStateInformation (saved.getData(), (int) saved.getSize());
-        EXPECT_FALSE (p.isTimerRunning());
-        EXPECT_EQ (p.glideprogress.load(), 0.0f);
+        EXPECT_FALSE (okaveltestview::glidetimerrunning (p));
+        EXPECT_EQ (okaveltestview::glideprogress (p), 0.0f);
         const auto deadline = juce::Time::getMillisecondCounter() + 300;
         while (juce::Time::getMillisecondCounter() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
@@ -201,9 +202,9 @@ namespace
         // Automation after the load is stored in the loaded program again, and a later
         // program change glides as usual.
         harness::set (p, "freq", 0.3f);
-        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.3f);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.3f);
         p.setCurrentProgram (5);
-        EXPECT_TRUE (p.isTimerRunning());
+        EXPECT_TRUE (okaveltestview::glidetimerrunning (p));
     }
 
     // Bytes that are not UTF-8 (a corrupt or foreign blob, another program's clipboard) are
@@ -214,7 +215,7 @@ namespace
         const char blob[] = "3\n0\n0\nBad \xff\xd6" "name\n0.5\n0.02\n0.17\n0.18\n0\n1\n0.18\nTail\xf0";
         p.setStateInformation (blob, (int) sizeof (blob) - 1);
         EXPECT_EQ (p.getProgramName (0), juce::String (juce::CharPointer_UTF8 ("Bad \xc3\xbf\xc3\x96" "name"))) << "read as 8-bit characters";
-        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.5f);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.5f);
         EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << "ends in the middle of a line";
 
         // Preset text may come from any application's clipboard.
@@ -222,13 +223,13 @@ namespace
         const auto text = juce::String::fromUTF8 (preset, (int) sizeof (preset) - 1);
         EXPECT_FALSE (p.is_valid_preset_string (text, ','));
         p.set_preset (text, 0, ',', true);
-        EXPECT_FLOAT_EQ (p.presets[0].value (potfreq), 0.5f) << "the third field does not read: restored";
+        EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.5f) << "the third field does not read: restored";
     }
 
     TEST (SavedState, NamesNeverBreakTheFormat)
     {
         OkavelAudioProcessor p;
-        p.presets[2].name = "Line\nfeed";
+        p.programs().rename (2, "Line\nfeed");
         const auto saved = savestate (p);
         OkavelAudioProcessor q;
         q.setStateInformation (saved.getData(), (int) saved.getSize());

@@ -22,7 +22,7 @@ inline void checkinvariants (OkavelAudioProcessor& p)
 {
     for (int program = 0; program < 20; ++program)
         for (int i = 0; i < 7; ++i)
-            if (! std::isfinite (p.presets[(size_t) program].value (i)))
+            if (! std::isfinite (p.programs().value (program, i)))
             {
                 std::fprintf (stderr, "program %d value %d is not finite\n", program, i);
                 std::abort();

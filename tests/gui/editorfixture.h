@@ -12,7 +12,7 @@ struct editorfixture : ::testing::Test
     // The real editor, with each frame read back after it is drawn.
     struct capturingeditor : OkavelAudioProcessorEditor
     {
-        explicit capturingeditor (OkavelAudioProcessor& p) : OkavelAudioProcessorEditor (p, p.currentvalues(), p.paramsnapshot()) {}
+        explicit capturingeditor (OkavelAudioProcessor& p) : OkavelAudioProcessorEditor (p) {}
         void renderOpenGL() override
         {
             OkavelAudioProcessorEditor::renderOpenGL();

@@ -86,8 +86,7 @@ namespace
         auto feed = [this] (float level) {
             const int start = editor->capture.frames.load();
             return waitfor ([&] {
-                processor.amplitude_sum = level;
-                processor.amplitude_count = 1;
+                processor.meter().set ({ level, 1 });
                 return editor->capture.frames.load() > start + 6;
             });
         };
@@ -105,8 +104,7 @@ namespace
         EXPECT_NEAR (disc.getRed(), 128, 2);
 
         // With nothing from the audio thread the meter decays by 0.9 per tick.
-        processor.amplitude_count = 0;
-        processor.amplitude_sum = 0.0f;
+        processor.meter().set ({});
         const float before = editor->vis.load();
         editor->timerCallback();
         EXPECT_FLOAT_EQ (editor->vis.load(), before * 0.9f);
@@ -221,7 +219,7 @@ namespace
                 EXPECT_EQ (editor->get_ui_scales(), (std::vector<float> { 1.0f, 1.5f, 2.0f, 2.5f })) << "stored " << text;
             }
             OkavelAudioProcessor q;
-            EXPECT_EQ (q.ui_scale, scale == 1.0f ? 1.0 : juce::String (text).getDoubleValue()) << "stored " << text;
+            EXPECT_EQ (q.get_ui_scale(), scale == 1.0f ? 1.0 : juce::String (text).getDoubleValue()) << "stored " << text;
         }
         file.deleteFile();
     }

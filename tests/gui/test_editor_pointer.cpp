@@ -113,7 +113,7 @@ namespace
     TEST_F (pointer, DragNamesTheTransactionAndHoldsThePot)
     {
         gesturecounter gestures;
-        processor.parameters.getParameter ("freq")->addListener (&gestures);
+        processor.parameters().getParameter ("freq")->addListener (&gestures);
         struct namecase
         {
             float dy;
@@ -122,40 +122,40 @@ namespace
         for (const auto& c : { namecase { -40, "Increased Frequency" }, namecase { 40, "Decreased Frequency" } })
         {
             press (0);
-            EXPECT_TRUE (processor.knobheld[0].load());
+            EXPECT_TRUE (processor.programs().held (0));
             drag (0, c.dy);
             release (0, c.dy);
-            EXPECT_EQ (processor.undomanager.getUndoDescription(), c.name);
+            EXPECT_EQ (processor.get_undo_manager().getUndoDescription(), c.name);
         }
         EXPECT_EQ (gestures.begun, 2);
         EXPECT_EQ (gestures.ended, 2);
-        processor.parameters.getParameter ("freq")->removeListener (&gestures);
-        EXPECT_FALSE (processor.knobheld[1].load());
+        processor.parameters().getParameter ("freq")->removeListener (&gestures);
+        EXPECT_FALSE (processor.programs().held (1));
     }
 
     TEST_F (pointer, ToggleDoubleClickAndWheel)
     {
         gesturecounter gestures;
-        processor.parameters.getParameter ("monitor")->addListener (&gestures);
+        processor.parameters().getParameter ("monitor")->addListener (&gestures);
         press (5);
         EXPECT_EQ (harness::get (processor, "monitor"), 1.0f);
-        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Turned Sidechain Monitoring on");
+        EXPECT_EQ (processor.get_undo_manager().getUndoDescription(), "Turned Sidechain Monitoring on");
         release();
         EXPECT_EQ (harness::get (processor, "monitor"), 1.0f) << "the release does nothing further";
         press (5);
         EXPECT_EQ (harness::get (processor, "monitor"), 0.0f);
-        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Turned Sidechain Monitoring off");
+        EXPECT_EQ (processor.get_undo_manager().getUndoDescription(), "Turned Sidechain Monitoring off");
         editor->mouseDoubleClick (event (start, left, start, 2));
         EXPECT_EQ (harness::get (processor, "monitor"), 0.0f) << "double click on the switch resets nothing";
         EXPECT_EQ (gestures.begun + gestures.ended, 0) << "no gesture for the switch";
-        processor.parameters.getParameter ("monitor")->removeListener (&gestures);
+        processor.parameters().getParameter ("monitor")->removeListener (&gestures);
 
         harness::set (processor, "attack", 0.9f);
         press (2);
         release();
         editor->mouseDoubleClick (event (start, left, start, 2));
         EXPECT_FLOAT_EQ (harness::get (processor, "attack"), 0.17f);
-        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Reset Attack");
+        EXPECT_EQ (processor.get_undo_manager().getUndoDescription(), "Reset Attack");
 
         struct wheelcase
         {
@@ -193,7 +193,7 @@ namespace
             undrawn.hover = 1;
             undrawn.mouseDown (event ({ 37, 146 }, left, { 37, 146 }));
             EXPECT_EQ (undrawn.held, 0) << "presses are ignored";
-            EXPECT_FALSE (other.knobheld[1].load());
+            EXPECT_FALSE (other.programs().held (1));
         }
 
         // A press on the emblem keeps the title panel lit while the pointer wanders off.
@@ -268,7 +268,7 @@ namespace
         harness::set (processor, "wet", 0.58f);
         editor->menuchosen (1);
         const auto copied = juce::SystemClipboard::getTextFromClipboard();
-        EXPECT_EQ (copied, processor.get_preset (processor.currentprogram.load(), ','));
+        EXPECT_EQ (copied, processor.get_preset (processor.programs().current(), ','));
         harness::set (processor, "wet", 0.9f);
         editor->menuchosen (2);
         EXPECT_FLOAT_EQ (harness::get (processor, "wet"), 0.58f);
@@ -285,15 +285,15 @@ namespace
             editor->ui_scale_index = 2;
         }
         editor->menuchosen (25);
-        EXPECT_EQ (processor.ui_scale, 1.5);
+        EXPECT_EQ (processor.get_ui_scale(), 1.5);
         EXPECT_EQ (editor->ui_scale_index, 4u);
         ASSERT_TRUE (waitfor ([this] { return editor->getWidth() == 483; }));
         editor->menuchosen (21 + 40);
         EXPECT_EQ (editor->ui_scale_index, 4u);
-        EXPECT_EQ (processor.ui_scale, 1.5);
+        EXPECT_EQ (processor.get_ui_scale(), 1.5);
         editor->menuchosen (0);
         editor->menuchosen (-1);
-        EXPECT_EQ (processor.ui_scale, 1.5);
+        EXPECT_EQ (processor.get_ui_scale(), 1.5);
     }
 
     // Real input through the X server: xdotool moves and presses the system pointer.
@@ -310,7 +310,7 @@ namespace
         run ({ "xdotool", "mousemove", "--sync", x, y });
         ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000)) << "the pointer never reached Frequency";
         run ({ "xdotool", "mousedown", "1" });
-        ASSERT_TRUE (waitfor ([this] { return processor.knobheld[0].load(); }, 5000));
+        ASSERT_TRUE (waitfor ([this] { return processor.programs().held (0); }, 5000));
         for (int k = 1; k <= 10; ++k)
             run ({ "xdotool", "mousemove", x, juce::String (at.y - 5 * k) });
         guisupport::waitfor ([] { return false; }, 300);
@@ -319,7 +319,7 @@ namespace
         EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 50 * 0.005f, 1e-5) << "50 px up moves a quarter of the range";
         const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
         EXPECT_TRUE (location.contains ("X=" + x + "\n") && location.contains ("Y=" + y + "\n")) << location;
-        EXPECT_EQ (processor.undomanager.getUndoDescription(), "Increased Frequency");
+        EXPECT_EQ (processor.get_undo_manager().getUndoDescription(), "Increased Frequency");
 
         // A right click opens the menu: a new window on the desktop.
         const int before = juce::Desktop::getInstance().getNumComponents();

@@ -56,10 +56,10 @@ namespace
     {
         forgetstoredscale();
         OkavelAudioProcessor p;
-        EXPECT_EQ (p.ui_scale, -1.0);
+        EXPECT_EQ (p.get_ui_scale(), -1.0);
         p.debug ("A");
         auto editor = std::make_unique<testeditor> (p);
-        EXPECT_EQ (p.ui_scale, 1.0) << "the default scale is stored";
+        EXPECT_EQ (p.get_ui_scale(), 1.0) << "the default scale is stored";
         EXPECT_EQ (editor->getWidth(), 322);
         EXPECT_EQ (editor->getHeight(), 429);
         EXPECT_FLOAT_EQ (editor->banner_offset.load(), 21.0f / 429.0f);

@@ -57,8 +57,8 @@ namespace
         juce::ChildProcess nm;
         ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-C", "-S", "--defined-only", library }));
         const auto listing = juce::StringArray::fromLines (nm.readAllProcessOutput());
-        const char* prefixes[] = { "OkavelAudioProcessor::", "EnvelopeFollower", "sidechainfilter", "enginehandoff", "linearsmoother",
-                                   "programslot", "pluginpreset", "pot::", "curves::", "dovetail_" };
+        const char* prefixes[] = { "OkavelAudioProcessor::", "okavelengine", "EnvelopeFollower", "sidechainfilter", "enginehandoff",
+                                   "linearsmoother", "levelmeter", "suboscillator", "programbank", "pluginpreset", "curves::", "dovetail_" };
         ownranges.clear();
         for (const auto& line : listing)
         {

@@ -2,6 +2,7 @@
 
 #include "tests/support/audiothreadwatch.h"
 #include "tests/support/harness.h"
+#include "tests/support/testview.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ namespace
 
         ASSERT_TRUE (audiothreadwatch::selftest()) << "the counters do not see allocations and locks";
 
-        p.presets[4].setvalue (potfreq, 0.0f);
+        p.programs().setvalue (4, potfreq, 0.0f);
         const juce::String ids[] = { "freq", "threshold", "attack", "release", "lowpass", "monitor", "dry", "wet" };
         for (int b = 0; b < 400; ++b)
         {
@@ -25,8 +26,8 @@ namespace
                 buffer.copyFrom (c, 0, source[(size_t) c].data() + (b % 90) * 512, 512);
             if (b == 50)
                 p.setCurrentProgram (4);
-            if (b >= 50 && p.isTimerRunning())
-                p.timerCallback(); // the glide, as the message thread would run it between blocks
+            if (b >= 50 && okaveltestview::glidetimerrunning (p))
+                p.programs().glidestep(); // the glide, as the message thread would run it between blocks
 
             const audiothreadwatch::watch w;
             p.parameterChanged (ids[b % 8], (float) ((b * 37) % 101) / 100.0f);

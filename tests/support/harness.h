@@ -8,12 +8,12 @@ namespace harness
 {
     inline void set (OkavelAudioProcessor& p, const juce::String& id, float normalised)
     {
-        p.parameters.getParameter (id)->setValueNotifyingHost (normalised);
+        p.parameters().getParameter (id)->setValueNotifyingHost (normalised);
     }
 
     inline float get (OkavelAudioProcessor& p, const juce::String& id)
     {
-        return p.parameters.getParameter (id)->getValue();
+        return p.parameters().getParameter (id)->getValue();
     }
 
     // Runs channel data through processBlock in blocks of `blocksize`, in place.

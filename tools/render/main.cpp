@@ -144,17 +144,17 @@ int main (int argc, char* argv[])
     {
         // No host message loop here: run the glide to its end at once.
         processor.setCurrentProgram (options.program - 1);
-        while (processor.isTimerRunning())
-            processor.timerCallback();
+        while (processor.programs().gliding())
+            processor.programs().glidestep();
     }
     for (const auto& id : options.parameterorder)
     {
-        auto* param = processor.parameters.getParameter (id);
+        auto* param = processor.parameters().getParameter (id);
         param->setValueNotifyingHost (param->getValueForText (options.parametertexts[id]));
     }
 
     if (options.phase >= 0.0)
-        processor.phase = options.phase;
+        processor.setsubphase (options.phase);
 
     for (auto* d : outputs)
         if (! d->open (error))

@@ -84,9 +84,8 @@ bool renderstream (OkavelAudioProcessor& p, const renderjob& job, renderstats& s
             if (job.plot != nullptr)
                 job.plot->addoutput (chunk, start, length);
 
-            // Read the meter the way the editor does: take both cells and clear them.
-            const float sum = p.amplitude_sum.exchange (0.0f);
-            const int count = p.amplitude_count.exchange (0);
+            // Read the meter the way the editor does: take the total and clear it.
+            const auto [sum, count] = p.meter().take();
             amplitudesum += sum;
             amplitudecount += count;
             if (job.plot != nullptr)

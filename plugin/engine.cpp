@@ -1,0 +1,112 @@
+#include "engine.h"
+
+#include <cmath>
+
+namespace
+{
+    const float filterresonance = 1.0f / std::sqrt (2.0f);
+}
+
+okavelengine::okavelengine()
+{
+    // Until the host prepares us the filter must still hold defined coefficients and memory.
+    filter.setup (samplerate, 1000.0f, filterresonance);
+    setfiltercutoff (values[potlowpass]);
+    filter.reset();
+
+    for (int k = 0; k < potcount; ++k)
+        if (potfacts (k).smoothtime > 0.0f)
+            smoothers[(size_t) k].setcurrentandtarget (values[(size_t) k]);
+
+    monitor = handoff.monitor();
+    monitorsmoother.setcurrentandtarget (monitor);
+    endmonitormix.store (monitor);
+}
+
+void okavelengine::prepare (double newsamplerate, int samplesperblock)
+{
+    samplerate = (float) newsamplerate;
+    if (samplesperblock < 1)
+        return;
+
+    applypostedchanges();
+
+    for (int k = 0; k < potcount; ++k)
+        if (const float seconds = potfacts (k).smoothtime; seconds > 0.0f)
+            smoothers[(size_t) k].reset (seconds, samplerate);
+    monitorsmoother.reset (parametertable[monitorcontrol].smoothtime, samplerate);
+
+    const int rate = (int) samplerate;
+    follower.setattack (curves::attackms (values[potattack]), rate);
+    follower.setrelease (curves::releasems (values[potrelease]), rate);
+    follower.setthreshold (curves::thresholdgain (values[potthreshold]), rate);
+
+    filter.setup ((double) samplerate, filter.getcutoff(), filterresonance);
+    setfiltercutoff (values[potlowpass]);
+    filter.reset();
+}
+
+void okavelengine::setfiltercutoff (float v)
+{
+    // At rates below 40 kHz the top of the range reaches half the sample rate, where the
+    // filter's tan() prewarp blows up; stay just below it.
+    const float hz = (float) curves::cutoffhz (v);
+    filter.setcutoff (std::min (hz, 0.49f * samplerate));
+}
+
+void okavelengine::applypostedchanges()
+{
+    const auto changed = handoff.changed.exchange (0, std::memory_order_acquire);
+    const auto jumps = handoff.jumps.exchange (0, std::memory_order_acquire);
+    if ((changed | jumps) == 0)
+        return;
+
+    const int rate = (int) samplerate;
+    for (int k = 0; k < potcount; ++k)
+    {
+        const auto bit = 1u << k;
+        if (((changed | jumps) & bit) == 0)
+            continue;
+
+        const float v = handoff.potvalue (k);
+        if (potfacts (k).smoothtime > 0.0f)
+        {
+            auto& smoother = smoothers[(size_t) k];
+            if ((jumps & bit) != 0)
+            {
+                smoother.setcurrentandtarget (v);
+                values[(size_t) k] = v;
+            }
+            else
+            {
+                smoother.settarget (v);
+            }
+            continue;
+        }
+
+        values[(size_t) k] = v;
+        switch (k)
+        {
+            case potattack: follower.setattack (curves::attackms (v), rate); break;
+            case potrelease: follower.setrelease (curves::releasems (v), rate); break;
+            case potthreshold: follower.setthreshold (curves::thresholdgain (v), rate); break;
+            case potlowpass: setfiltercutoff (v); break;
+            default: break;
+        }
+    }
+
+    const auto monitorbit = 1u << enginehandoff::monitorbit;
+    if (((changed | jumps) & monitorbit) != 0)
+    {
+        const float target = handoff.monitor();
+        if ((jumps & monitorbit) != 0)
+        {
+            monitorsmoother.setcurrentandtarget (target);
+            monitor = target;
+        }
+        else
+        {
+            monitorsmoother.settarget (target);
+        }
+    }
+}

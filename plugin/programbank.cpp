@@ -1,0 +1,107 @@
+#include "programbank.h"
+
+programbank::programbank (juce::UndoManager& undo, setpotfunction setpotvalue) : undomanager (undo), setpot (std::move (setpotvalue))
+{
+    const auto defaults = defaultpotvalues();
+    for (int i = 0; i < programcount; ++i)
+    {
+        slots[(size_t) i].name = "Program " + juce::String (i + 1);
+        for (int k = 0; k < potcount; ++k)
+            setvalue (i, k, defaults[(size_t) k]);
+    }
+}
+
+programbank::~programbank()
+{
+    stopTimer();
+}
+
+void programbank::select (int index)
+{
+    // Hosts do send indexes outside the list; they select nothing.
+    if (! valid (index) || index == currentprogram.load())
+        return;
+
+    undomanager.beginNewTransaction ("Changed preset to " + slots[(size_t) index].name);
+
+    const bool wasgliding = gliding();
+    const int previous = currentprogram.load();
+    for (int k = 0; k < potcount; ++k)
+    {
+        if (! wasgliding || knobheld[(size_t) k].load())
+            glidevalues[(size_t) k] = value (previous, k);
+        knobheld[(size_t) k].store (false);
+    }
+
+    currentprogram.store (index);
+
+    const float before = glideprogress.exchange (1.0f);
+    if (before <= 0.0f || ! isTimerRunning())
+        startTimer (33);
+}
+
+void programbank::setcurrent (int index)
+{
+    if (valid (index))
+        currentprogram.store (index);
+}
+
+void programbank::endglide()
+{
+    stopTimer();
+    glideprogress.store (0.0f);
+}
+
+void programbank::glidestep()
+{
+    const float progress = glideprogress.load() * 0.64f;
+    const int target = currentprogram.load();
+
+    if ((double) progress < 0.001)
+    {
+        glideprogress.store (progress);
+        for (int k = 0; k < potcount; ++k)
+            if (! knobheld[(size_t) k].load())
+                setpot (k, value (target, k));
+        glideprogress.store (0.0f);
+        undomanager.beginNewTransaction ({});
+        stopTimer();
+        return;
+    }
+
+    glideprogress.store (progress);
+    for (int k = 0; k < potcount; ++k)
+    {
+        if (knobheld[(size_t) k].load())
+            continue;
+        auto& g = glidevalues[(size_t) k];
+        g = g + (value (target, k) - g) * 0.36f;
+        setpot (k, g);
+    }
+}
+
+void programbank::potchanged (int pot, float v)
+{
+    if (! gliding() || knobheld[(size_t) pot].load())
+    {
+        const int program = currentprogram.load();
+        if (valid (program))
+            setvalue (program, pot, v);
+    }
+}
+
+pluginpreset programbank::get (int program) const
+{
+    pluginpreset p;
+    p.name = name (program);
+    for (int k = 0; k < potcount; ++k)
+        p.values[(size_t) k] = value (program, k);
+    return p;
+}
+
+void programbank::sendcurrent()
+{
+    const int program = currentprogram.load();
+    for (int k = 0; k < potcount; ++k)
+        setpot (k, value (program, k));
+}
