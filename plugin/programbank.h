@@ -72,5 +72,6 @@ private:
     std::atomic<int> currentprogram { 0 };
     std::array<float, potcount> glidevalues {};
     std::atomic<float> glideprogress { 0.0f };
+    // Not only while the knob is held: set by the grab, cleared by the next program change.
     std::array<std::atomic<bool>, potcount> knobheld {};
 };

@@ -1,6 +1,7 @@
 // Every thread that touches the processor in a real host, at once, for a few seconds.
 // Built into the ordinary test binary and, above all, into the ThreadSanitizer build.
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -113,5 +114,57 @@ namespace
         for (int k = 0; k < potcount; ++k)
             EXPECT_EQ (okaveltestview::value (p, k), harness::get (p, juce::String (potfacts (k).id))) << k;
         EXPECT_EQ (okaveltestview::monitor (p), 1.0f);
+    }
+
+    // The editor takes the meter while blocks are added to it. Every sample adds 0.5, so a
+    // reading whose sum is not half its count mixes two blocks, and the counts taken plus
+    // what is left must add up to every sample added: a take is never undone.
+    TEST (Concurrency, MeterReadingsNeverMixBlocksAndNothingIsLost)
+    {
+        levelmeter meter;
+        std::atomic<bool> running { true };
+        std::atomic<long> added { 0 };
+
+        std::thread audio ([&] {
+            std::minstd_rand random (5);
+            while (running)
+            {
+                const auto before = meter.peek();
+                auto after = before;
+                const int length = 1 + (int) (random() % 64);
+                // Readings stay well below 2^24, where float sums of halves are exact.
+                if (after.count + length > 1 << 20)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                for (int i = 0; i < length; ++i)
+                {
+                    after.sum += 0.5f;
+                    ++after.count;
+                }
+                meter.add (before, after);
+                added += length;
+            }
+        });
+
+        long taken = 0;
+        int mixed = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (stressseconds() / 2.0);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const auto r = meter.take();
+            if (r.sum != 0.5f * (float) r.count)
+                ++mixed;
+            taken += r.count;
+            std::this_thread::yield();
+        }
+        running = false;
+        audio.join();
+
+        const auto left = meter.take();
+        EXPECT_EQ (mixed, 0);
+        EXPECT_EQ (left.sum, 0.5f * (float) left.count);
+        EXPECT_EQ (taken + left.count, added.load());
     }
 }

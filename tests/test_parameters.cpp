@@ -105,4 +105,26 @@ namespace
         freq->setValueNotifyingHost (freq->getValueForText ("nan"));
         EXPECT_TRUE (std::isfinite (freq->getValue()));
     }
+
+    // The README's parameter table is the parameter table: every parameter in host order,
+    // with the host texts at both ends of its range and at its default.
+    TEST (ParameterSet, ReadmeTableIsTheParameterTable)
+    {
+        const auto readme = juce::File (OKAVEL_SOURCE_DIR).getChildFile ("README.md").loadFileAsString();
+        const auto start = readme.indexOf ("| ID | name | range | default |");
+        ASSERT_GE (start, 0) << "README has no parameter table";
+        auto lines = juce::StringArray::fromLines (readme.substring (start));
+        OkavelAudioProcessor p;
+        const auto& all = p.getParameters();
+        ASSERT_EQ (all.size(), (int) parametertable.size());
+        for (int i = 0; i < all.size(); ++i)
+        {
+            const auto& row = parametertable[(size_t) i];
+            auto* param = all[i];
+            const auto expected = juce::String ("| ") + row.id + " | " + row.name + " | " + param->getText (0.0f, 100) + " … "
+                                + param->getText (1.0f, 100) + " | " + param->getText (row.defaultvalue, 100) + " |";
+            EXPECT_EQ (lines[i + 2], expected) << "README line for " << row.id;
+        }
+        EXPECT_FALSE (lines[all.size() + 2].startsWith ("|")) << "a README row without a parameter";
+    }
 }
