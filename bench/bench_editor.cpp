@@ -53,8 +53,8 @@ int main()
             runfor (33);
         }
         const double frametime = juce::Time::highResolutionTicksToSeconds (editor.ticks.load()) / std::max (1, editor.frames.load());
-        std::printf ("scale %.1f (%dx%d): %d frames in 5 s, render thread %.3f ms per frame\n", scale, editor.getWidth(),
-                     editor.getHeight(), editor.frames.load(), frametime * 1000.0);
+        std::printf ("scale %.1f (%dx%d): %d frames in 5 s, render thread %.3f ms per frame\n", scale, editor.getWidth(), editor.getHeight(),
+                     editor.frames.load(), frametime * 1000.0);
 
         editor.stopTimer();
         const int ticks = 2000;

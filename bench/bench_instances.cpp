@@ -45,7 +45,8 @@ namespace
         }
         const auto frames = (double) state.iterations() * blocksize;
         state.counters["resident_kib_per_instance"] = perinstance / 1024.0;
-        state.counters["time_per_block_of_all_100"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["time_per_block_of_all_100"] =
+            benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["realtime_factor_all_100"] = benchmark::Counter (frames / 48000.0, benchmark::Counter::kIsRate);
     }
 }

@@ -54,8 +54,7 @@ void main()
 }
 
 cool_font::cool_font()
-    : vertex_source (fontvertex), fragment_source (fontfragment),
-      png_size (FrameworkData::font_pngSize), png (FrameworkData::font_png)
+    : vertex_source (fontvertex), fragment_source (fontfragment), png_size (FrameworkData::font_pngSize), png (FrameworkData::font_png)
 {
     atlas = juce::ImageCache::getFromMemory (png, png_size);
 }

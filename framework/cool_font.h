@@ -42,7 +42,11 @@ struct cool_font
 
     // Where one character's cell goes, in target coordinates from the top-left (x, y, w, h),
     // and which atlas cell it shows (u, v, w, h, v downwards).
-    struct cell { float pos[4]; float texpos[4]; };
+    struct cell
+    {
+        float pos[4];
+        float texpos[4];
+    };
     template <typename Visitor>
     void layout (const juce::String& text, Visitor&& visit) const;
 

@@ -4,8 +4,7 @@
 
 dovetail_dsp::dovetail_dsp (const BusesProperties& buses, juce::AudioProcessorValueTreeState* tree)
     : juce::AudioProcessor (buses), parametertree (tree)
-{
-}
+{}
 
 dovetail_dsp::~dovetail_dsp()
 {
@@ -39,9 +38,7 @@ void dovetail_dsp::init_settings()
     juce::PropertiesFile::Options options;
     options.applicationName = getName();
     options.filenameSuffix = ".settings";
-    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile (getName())
-                             .getFullPathName();
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (getName()).getFullPathName();
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

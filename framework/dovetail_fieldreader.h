@@ -12,8 +12,7 @@ public:
 
     dovetail_fieldreader (juce::String textToRead, juce::juce_wchar fieldTerminator)
         : text (std::move (textToRead)), terminator (fieldTerminator), position (text.getCharPointer())
-    {
-    }
+    {}
 
     result next (juce::String& field)
     {

@@ -229,7 +229,8 @@ void dovetail_gui::draw_begin()
                 continue;
             if (frame_buffers_ready)
                 f.buffer->release();
-            f.buffer->initialise (context, (int) ((float) f.width * (f.scale_width ? e : 1.0f)), (int) ((float) f.height * (f.scale_height ? e : 1.0f)));
+            f.buffer->initialise (context, (int) ((float) f.width * (f.scale_width ? e : 1.0f)),
+                                  (int) ((float) f.height * (f.scale_height ? e : 1.0f)));
             glBindTexture (GL_TEXTURE_2D, f.buffer->getTextureID());
             glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f.min_filter);
             glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f.mag_filter);

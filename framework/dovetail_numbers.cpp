@@ -72,8 +72,8 @@ namespace dovetail_numbers
         }
 
         float value = 0.0f;
-        const auto parsed = (p < end && *p != '-') ? std::from_chars (p, end, value, format)
-                                                   : std::from_chars_result { p, std::errc::invalid_argument };
+        const auto parsed =
+            (p < end && *p != '-') ? std::from_chars (p, end, value, format) : std::from_chars_result { p, std::errc::invalid_argument };
         if (parsed.ec == std::errc::invalid_argument)
         {
             error = "expected a number, found " + quoted (text);

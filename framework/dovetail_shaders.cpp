@@ -1,18 +1,17 @@
 #include "dovetail_shaders.h"
 
 #ifndef DOVETAIL_SUPPORT_EMAIL
- #define DOVETAIL_SUPPORT_EMAIL "support@okavel.audio"
+#define DOVETAIL_SUPPORT_EMAIL "support@okavel.audio"
 #endif
 
 namespace
 {
     void report (const juce::String& title, const juce::String& error)
     {
-        const juce::String message = error + "\n\nPlease mail me this info along with your graphics card and os details at "
-                                   + DOVETAIL_SUPPORT_EMAIL + ". THANKS!";
-        juce::MessageManager::callAsync ([title, message] {
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, "OK!");
-        });
+        const juce::String message =
+            error + "\n\nPlease mail me this info along with your graphics card and os details at " + DOVETAIL_SUPPORT_EMAIL + ". THANKS!";
+        juce::MessageManager::callAsync (
+            [title, message] { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, "OK!"); });
     }
 }
 

@@ -41,14 +41,14 @@ namespace
 
     juce::String no_display_reason()
     {
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         const char* name = std::getenv ("DISPLAY");
         if (name == nullptr || *name == 0)
             return "DISPLAY is not set and there is no X display at :0";
         return "the X display \"" + juce::String (name) + "\" cannot be opened";
-       #else
+#else
         return "the system reports no display";
-       #endif
+#endif
     }
 }
 

@@ -16,7 +16,11 @@ juce::String dovetail_valid_utf8 (const juce::String& text)
     for (size_t i = 0; i < length;)
     {
         const unsigned char lead = bytes[i];
-        const size_t extra = lead < 0x80 ? 0 : (lead >= 0xC2 && lead <= 0xDF) ? 1 : (lead >= 0xE0 && lead <= 0xEF) ? 2 : (lead >= 0xF0 && lead <= 0xF4) ? 3 : 99;
+        const size_t extra = lead < 0x80                      ? 0
+                             : (lead >= 0xC2 && lead <= 0xDF) ? 1
+                             : (lead >= 0xE0 && lead <= 0xEF) ? 2
+                             : (lead >= 0xF0 && lead <= 0xF4) ? 3
+                                                              : 99;
         bool ok = extra != 99 && i + extra < length;
         for (size_t k = 1; ok && k <= extra; ++k)
             ok = (bytes[i + k] & 0xC0) == 0x80;

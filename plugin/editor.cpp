@@ -18,10 +18,7 @@ OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p)
     init (&lookandfeel);
 }
 
-OkavelAudioProcessorEditor::~OkavelAudioProcessorEditor()
-{
-    teardown();
-}
+OkavelAudioProcessorEditor::~OkavelAudioProcessorEditor() { teardown(); }
 
 void OkavelAudioProcessorEditor::fillcontrols()
 {

@@ -44,15 +44,9 @@ void OkavelAudioProcessorEditor::recordchanges()
     audio_processor.parameters().copyState();
 }
 
-void OkavelAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
-{
-    hover = dpi < 0.0f ? -1 : hittest (event);
-}
+void OkavelAudioProcessorEditor::mouseMove (const juce::MouseEvent& event) { hover = dpi < 0.0f ? -1 : hittest (event); }
 
-void OkavelAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
-{
-    hover = -1;
-}
+void OkavelAudioProcessorEditor::mouseExit (const juce::MouseEvent&) { hover = -1; }
 
 void OkavelAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {

@@ -196,10 +196,7 @@ void OkavelAudioProcessorEditor::renderOpenGL()
     draw_end();
 }
 
-void OkavelAudioProcessorEditor::openGLContextClosing()
-{
-    draw_close();
-}
+void OkavelAudioProcessorEditor::openGLContextClosing() { draw_close(); }
 
 void OkavelAudioProcessorEditor::drawlevelhistory()
 {

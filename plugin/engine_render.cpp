@@ -16,10 +16,9 @@ struct okavelengine::runvalues
     bool lowpassed = true;
 
     runvalues (float wetvalue, float dryvalue, float monitormix, double phaseincrement, bool lowpass)
-        : wet (wetvalue), dry (dryvalue), keep (1.0f - monitormix), mix (monitormix), increment (phaseincrement),
-          audible (monitormix < 1.0f), monitoring (monitormix > 0.0f), lowpassed (lowpass)
-    {
-    }
+        : wet (wetvalue), dry (dryvalue), keep (1.0f - monitormix), mix (monitormix), increment (phaseincrement), audible (monitormix < 1.0f),
+          monitoring (monitormix > 0.0f), lowpassed (lowpass)
+    {}
 };
 
 namespace
@@ -97,8 +96,7 @@ void okavelengine::process (float* const* channels, int n, int length)
     // the block runs with constants.
     int i = 0;
     auto ramping = [this] {
-        return smoothers[potfreq].isramping() || smoothers[potdry].isramping() || smoothers[potwet].isramping()
-            || monitorsmoother.isramping();
+        return smoothers[potfreq].isramping() || smoothers[potdry].isramping() || smoothers[potwet].isramping() || monitorsmoother.isramping();
     };
     for (; i < length && ramping(); ++i)
         rendersample (channels, n, i, meter, countlimit, lowpassed);

@@ -56,8 +56,5 @@ public:
 
 private:
     // After t * thresholdfactor milliseconds the distance to the target is down to 1/100.
-    double coefficient (double ms, int samplerate) const
-    {
-        return std::pow (0.01, 1.0 / (ms * thresholdfactor * (double) samplerate * 0.001));
-    }
+    double coefficient (double ms, int samplerate) const { return std::pow (0.01, 1.0 / (ms * thresholdfactor * (double) samplerate * 0.001)); }
 };

@@ -20,7 +20,8 @@ LookNFeel::~LookNFeel() = default;
 
 juce::String LookNFeel::choosefont (const juce::StringArray& installed)
 {
-    for (const auto& candidate : juce::StringArray::fromTokens ("Consolas|Noto Mono|DejaVu Sans Mono|Menlo|Andale Mono|SF Mono|Lucida Console|Liberation Mono", "|", ""))
+    for (const auto& candidate :
+         juce::StringArray::fromTokens ("Consolas|Noto Mono|DejaVu Sans Mono|Menlo|Andale Mono|SF Mono|Lucida Console|Liberation Mono", "|", ""))
         if (installed.contains (candidate))
             return candidate;
     return "None";

@@ -40,24 +40,20 @@ struct parameterfacts
 constexpr int notapot = -1;
 
 inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
-    { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq,
-      "Frequency of the sub-oscillator", 0, 0 },
-    { "threshold", "Threshold", "Threshold", potthreshold, 0.02f, 0.0f, curves::thresholdgain, tothreshold, fromthreshold,
-      labelthreshold, "Threshold for side-chain signal detection", 0, 1 },
+    { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq, "Frequency of the sub-oscillator",
+      0, 0 },
+    { "threshold", "Threshold", "Threshold", potthreshold, 0.02f, 0.0f, curves::thresholdgain, tothreshold, fromthreshold, labelthreshold,
+      "Threshold for side-chain signal detection", 0, 1 },
     { "attack", "Attack", "Attack", potattack, 0.17f, 0.0f, curves::attackms, toattack, fromattack, labelattack,
       "Attack time of envelope follower controlling the sub-oscillator", 0, 2 },
     { "release", "Release", "Release", potrelease, 0.18f, 0.0f, curves::releasems, torelease, fromrelease, labelrelease,
       "Release time of envelope follower controlling the sub-oscillator", 0, 3 },
-    { "lowpass", "Sidechain lowpass", "Sidechain lowpass", potlowpass, 0.0f, 0.0f, curves::cutoffhz, tocutoff, fromcutoff,
-      labelcutoff,
-      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1,
-      0 },
-    { "monitor", "Monitor sidechain", "Monitor Sidechain", notapot, 0.0f, 0.01f, curves::linear, toswitch, fromswitch,
-      nullptr, "Listen to side-chain signal controlling the envelope follower", 1, 1 },
-    { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr,
-      "Gain of the original signal", 1, 2 },
-    { "wet", "Wet", "Wet", potwet, 0.18f, 0.01f, curves::linear, tonormalized, fromnormalized, nullptr,
-      "Gain of the sub-oscillator", 1, 3 },
+    { "lowpass", "Sidechain lowpass", "Sidechain lowpass", potlowpass, 0.0f, 0.0f, curves::cutoffhz, tocutoff, fromcutoff, labelcutoff,
+      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0 },
+    { "monitor", "Monitor sidechain", "Monitor Sidechain", notapot, 0.0f, 0.01f, curves::linear, toswitch, fromswitch, nullptr,
+      "Listen to side-chain signal controlling the envelope follower", 1, 1 },
+    { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the original signal", 1, 2 },
+    { "wet", "Wet", "Wet", potwet, 0.18f, 0.01f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the sub-oscillator", 1, 3 },
 } };
 
 constexpr int monitorcontrol = 5;

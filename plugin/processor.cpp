@@ -3,10 +3,9 @@
 #include "editor.h"
 
 OkavelAudioProcessor::OkavelAudioProcessor()
-    : dovetail_dsp (BusesProperties()
-                        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
-                    &tree),
+    : dovetail_dsp (
+        BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+        &tree),
       tree (*this, &undomanager, "Parameters", makeparameterlayout()),
       bank (undomanager, [this] (int pot, float value) { setparameter (potfacts (pot).id, value); })
 {
@@ -35,10 +34,7 @@ bool OkavelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     return in.size() > 0;
 }
 
-void OkavelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    audio.prepare (sampleRate, samplesPerBlock);
-}
+void OkavelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock) { audio.prepare (sampleRate, samplesPerBlock); }
 
 void OkavelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -93,10 +89,7 @@ void OkavelAudioProcessor::setparameter (const juce::String& id, float normalise
         parameter->setValueNotifyingHost (normalised);
 }
 
-const juce::String OkavelAudioProcessor::getProgramName (int index)
-{
-    return programbank::valid (index) ? bank.name (index) : juce::String();
-}
+const juce::String OkavelAudioProcessor::getProgramName (int index) { return programbank::valid (index) ? bank.name (index) : juce::String(); }
 
 void OkavelAudioProcessor::changeProgramName (int index, const juce::String& name)
 {
@@ -104,12 +97,6 @@ void OkavelAudioProcessor::changeProgramName (int index, const juce::String& nam
         bank.rename (index, name);
 }
 
-juce::AudioProcessorEditor* OkavelAudioProcessor::createEditor()
-{
-    return new OkavelAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* OkavelAudioProcessor::createEditor() { return new OkavelAudioProcessorEditor (*this); }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new OkavelAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OkavelAudioProcessor(); }

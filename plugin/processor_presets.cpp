@@ -28,8 +28,7 @@ void OkavelAudioProcessor::set_preset (const juce::String& text, int program, ch
     auto read = [&] (juce::String& field) {
         if (reader.next (field) != dovetail_fieldreader::result::exhausted)
             return true;
-        error = "the preset text ends after " + juce::String (reader.number() - 1) + " fields, "
-              + juce::String (potcount + 1) + " expected";
+        error = "the preset text ends after " + juce::String (reader.number() - 1) + " fields, " + juce::String (potcount + 1) + " expected";
         return false;
     };
 

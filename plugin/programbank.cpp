@@ -11,10 +11,7 @@ programbank::programbank (juce::UndoManager& undo, setpotfunction setpotvalue) :
     }
 }
 
-programbank::~programbank()
-{
-    stopTimer();
-}
+programbank::~programbank() { stopTimer(); }
 
 void programbank::select (int index)
 {

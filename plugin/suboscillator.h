@@ -35,12 +35,9 @@ struct suboscillator
         double stepsin, stepcos, sine, cosine;
 
         rotation (double phase, double runincrement)
-            : stepsin (std::sin (twopi * runincrement)),
-              stepcos (std::cos (twopi * runincrement)),
-              sine (std::sin (twopi * phase)),
+            : stepsin (std::sin (twopi * runincrement)), stepcos (std::cos (twopi * runincrement)), sine (std::sin (twopi * phase)),
               cosine (std::cos (twopi * phase))
-        {
-        }
+        {}
 
         [[gnu::always_inline]] double next()
         {

@@ -13,14 +13,19 @@ namespace
         juce::MemoryBlock original (text, sizeof (text) - 1);
         const auto payload = original.toBase64Encoding().fromFirstOccurrenceOf (".", true, false);
 
-        struct prefixcase { const char* prefix; bool decodes; size_t size; };
+        struct prefixcase
+        {
+            const char* prefix;
+            bool decodes;
+            size_t size;
+        };
         const prefixcase cases[] = {
-            { "23", true, 23 },                      // the true size: all 31 characters hold
-            { "10", true, 10 },                      // smaller: JUCE reads that much
-            { "", true, 0 },                         // no digits: an empty block, as before
-            { "24", false, 0 },                      // more than 31 characters can hold
+            { "23", true, 23 }, // the true size: all 31 characters hold
+            { "10", true, 10 }, // smaller: JUCE reads that much
+            { "", true, 0 },    // no digits: an empty block, as before
+            { "24", false, 0 }, // more than 31 characters can hold
             { "-5", false, 0 },
-            { "3000000000", false, 0 },              // wraps past 32 bits
+            { "3000000000", false, 0 }, // wraps past 32 bits
             { "4294967295", false, 0 },
             { "2147483647", false, 0 },
             { "12345678901234567890123", false, 0 },

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <map>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -12,13 +13,16 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include "tests/support/harness.h"
 
 namespace
 {
-    struct result { int code; juce::String output; };
+    struct result
+    {
+        int code;
+        juce::String output;
+    };
 
     // OKAVEL_RENDER_UNDER_TEST runs these tests against another build of the renderer.
     juce::String renderbinary()
@@ -111,7 +115,8 @@ namespace
             for (size_t c = 0; c < data.size(); ++c)
                 buffer.copyFrom ((int) c, 0, data[c].data(), (int) data[c].size());
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (f), rate, (unsigned) data.size(), 32, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (new juce::FileOutputStream (f), rate, (unsigned) data.size(), 32, {}, 0));
             ASSERT_NE (writer, nullptr);
             writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
         }
@@ -124,8 +129,10 @@ namespace
                 return {};
             juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
             reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-            if (rate != nullptr) *rate = reader->sampleRate;
-            if (bits != nullptr) *bits = (int) reader->bitsPerSample;
+            if (rate != nullptr)
+                *rate = reader->sampleRate;
+            if (bits != nullptr)
+                *bits = (int) reader->bitsPerSample;
             return buffer;
         }
     };
@@ -133,8 +140,8 @@ namespace
     TEST_F (Cli, AddsTheSubAtTheSetFrequency)
     {
         const auto out = folder.getChildFile ("out.wav"), plot = folder.getChildFile ("plot.png");
-        const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--freq", "45hz", "--wet", "0.5",
-                              "--plot", plot.getFullPathName(), "--block", "300" });
+        const auto r = run (
+            { input.getFullPathName(), out.getFullPathName(), "--freq", "45hz", "--wet", "0.5", "--plot", plot.getFullPathName(), "--block", "300" });
         ASSERT_EQ (r.code, 0) << r.output;
         EXPECT_TRUE (r.output.contains ("realtime")) << r.output;
         EXPECT_GT (plot.getSize(), 10000);
@@ -158,7 +165,11 @@ namespace
                 re += d * std::cos (2 * juce::MathConstants<double>::pi * hz * i / rate);
                 im += d * std::sin (2 * juce::MathConstants<double>::pi * hz * i / rate);
             }
-            if (re * re + im * im > bestpower) { bestpower = re * re + im * im; besthz = hz; }
+            if (re * re + im * im > bestpower)
+            {
+                bestpower = re * re + im * im;
+                besthz = hz;
+            }
         }
         EXPECT_NEAR (besthz, 45.0, 0.5);
     }
@@ -179,9 +190,8 @@ namespace
     TEST_F (Cli, TextFormsReachTheParametersAndTheState)
     {
         const auto out = folder.getChildFile ("o.wav"), state = folder.getChildFile ("s.okavel");
-        const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--threshold", "-20db", "--lowpass", "2k",
-                              "--monitor", "on", "--attack", "120ms", "--program", "3", "--bits", "16", "--quiet",
-                              "--save-state", state.getFullPathName() });
+        const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--threshold", "-20db", "--lowpass", "2k", "--monitor", "on",
+                              "--attack", "120ms", "--program", "3", "--bits", "16", "--quiet", "--save-state", state.getFullPathName() });
         ASSERT_EQ (r.code, 0) << r.output;
         int bits = 0;
         read (out, nullptr, &bits);
@@ -198,8 +208,8 @@ namespace
         EXPECT_EQ (p.parameters().getParameter ("monitor")->getCurrentValueAsText(), "on");
 
         // And back in through --state.
-        const auto again = run ({ input.getFullPathName(), out.getFullPathName(), "--state", state.getFullPathName(), "--quiet",
-                                  "--save-state", folder.getChildFile ("t.okavel").getFullPathName() });
+        const auto again = run ({ input.getFullPathName(), out.getFullPathName(), "--state", state.getFullPathName(), "--quiet", "--save-state",
+                                  folder.getChildFile ("t.okavel").getFullPathName() });
         ASSERT_EQ (again.code, 0) << again.output;
         EXPECT_EQ (folder.getChildFile ("t.okavel").loadFileAsString(), state.loadFileAsString());
     }
@@ -467,7 +477,12 @@ namespace
 
         const juce::String in = "kicks.wav", o = "out.wav";
         const auto absolutein = input.getFullPathName(), viaparent = "../" + folder.getFileName() + "/kicks.wav";
-        struct refusal { const char* what; juce::StringArray args; const char* message; };
+        struct refusal
+        {
+            const char* what;
+            juce::StringArray args;
+            const char* message;
+        };
         const refusal cases[] = {
             { "output is a folder", { in, "empty" }, "\"empty\": it is a folder" },
             { "output is .", { in, "." }, "\".\": it is a folder" },
@@ -580,7 +595,13 @@ namespace
         // Headers as sox writes to a pipe, one promising 10 s over 0.1 s, and one promising
         // less than is there (the rest may be other chunks: the header is believed).
         // Each lying file renders exactly as `honest`, the same audio under a true header.
-        struct lie { const char* what; juce::MemoryBlock file, honest; juce::int64 promised; int present; };
+        struct lie
+        {
+            const char* what;
+            juce::MemoryBlock file, honest;
+            juce::int64 promised;
+            int present;
+        };
         auto wav = [] (int frames, juce::int64 claimedsize) {
             wavfixture w;
             w.data = sine (frames, 0.5f);
@@ -608,10 +629,13 @@ namespace
             const auto rendered = read (folder.getChildFile ("lie-out.wav")), expected = read (folder.getChildFile ("honest-out.wav"));
             ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples()) << c.what;
             for (int ch = 0; ch < 2; ++ch)
-                EXPECT_EQ (std::memcmp (rendered.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) expected.getNumSamples()), 0) << c.what;
+                EXPECT_EQ (
+                    std::memcmp (rendered.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) expected.getNumSamples()), 0)
+                    << c.what;
             const bool warns = c.promised > c.present;
             const auto promised = juce::String (c.promised);
-            EXPECT_EQ (r.output.contains ("header promises " + promised + " frames but the file holds " + juce::String (c.present)), warns) << c.what << ": " << r.output;
+            EXPECT_EQ (r.output.contains ("header promises " + promised + " frames but the file holds " + juce::String (c.present)), warns)
+                << c.what << ": " << r.output;
             EXPECT_EQ (r.output.contains ("input header wrong: promised " + promised), warns) << c.what << ": " << r.output;
             auto after = snapshot (folder);
             after.erase ("lie-out.wav");
@@ -640,12 +664,19 @@ namespace
                 filler.flush();
         }
 
-        struct failure { const char* what; juce::StringArray args; const char* message; };
+        struct failure
+        {
+            const char* what;
+            juce::StringArray args;
+            const char* message;
+        };
         const failure cases[] = {
             { "output", { "kicks.wav", "small/full.wav" }, "cannot write output \"small/full.wav\": No space left on device" },
             { "new output", { "kicks.wav", "small/new.wav" }, "cannot write output \"small/new.wav\": No space left on device" },
             { "plot", { "kicks.wav", "out.wav", "--plot", "small/full.png" }, "cannot write plot \"small/full.png\": No space left on device" },
-            { "state", { "kicks.wav", "out.wav", "--save-state", "small/full.state" }, "cannot write state file \"small/full.state\": No space left on device" },
+            { "state",
+              { "kicks.wav", "out.wav", "--save-state", "small/full.state" },
+              "cannot write state file \"small/full.state\": No space left on device" },
         };
         const auto before = snapshot (folder);
         for (const auto& [what, args, message] : cases)

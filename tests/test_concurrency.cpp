@@ -74,12 +74,20 @@ namespace
                 switch (random() % 6)
                 {
                     case 0: p.setCurrentProgram ((int) (random() % 20)); break;
-                    case 1: if (okaveltestview::glidetimerrunning (p)) p.programs().glidestep(); break;
+                    case 1:
+                        if (okaveltestview::glidetimerrunning (p))
+                            p.programs().glidestep();
+                        break;
                     case 2: p.changeProgramName ((int) (random() % 20), "Name " + juce::String ((int) random() % 100)); break;
                     case 3: p.getStateInformation (saved); break;
-                    case 4: if (saved.getSize() > 0) p.setStateInformation (saved.getData(), (int) saved.getSize()); break;
-                    case 5: p.set_preset ("3,0.5,0.1,0.2,0.3,0.4,0.9," + juce::String ((float) (random() % 100) / 100.0f) + ",",
-                                          p.getCurrentProgram(), ',', false); break;
+                    case 4:
+                        if (saved.getSize() > 0)
+                            p.setStateInformation (saved.getData(), (int) saved.getSize());
+                        break;
+                    case 5:
+                        p.set_preset ("3,0.5,0.1,0.2,0.3,0.4,0.9," + juce::String ((float) (random() % 100) / 100.0f) + ",", p.getCurrentProgram(),
+                                      ',', false);
+                        break;
                 }
                 ++messages;
             }
@@ -92,7 +100,8 @@ namespace
         message.join();
         p.programs().endglide();
 
-        std::printf ("stress: %ld blocks, %ld automation changes, %ld message-thread operations\n", blocks.load(), automations.load(), messages.load());
+        std::printf ("stress: %ld blocks, %ld automation changes, %ld message-thread operations\n", blocks.load(), automations.load(),
+                     messages.load());
         EXPECT_GT (blocks.load(), 100);
         EXPECT_TRUE (allfinite.load());
 

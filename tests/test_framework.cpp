@@ -81,8 +81,16 @@ namespace
     TEST (MenuLook, MetricsFollowTheScale)
     {
         LookNFeel look;
-        struct { float scale; int border; int separatorwidth; float fontheight; } cases[] = {
-            { 1.0f, 1, 50, 18.0f }, { 1.5f, 1, 75, 27.0f }, { 2.0f, 2, 100, 36.0f },
+        struct
+        {
+            float scale;
+            int border;
+            int separatorwidth;
+            float fontheight;
+        } cases[] = {
+            { 1.0f, 1, 50, 18.0f },
+            { 1.5f, 1, 75, 27.0f },
+            { 2.0f, 2, 100, 36.0f },
         };
         for (const auto& c : cases)
         {
@@ -114,10 +122,10 @@ namespace
     TEST (MenuLook, SlantedStyleWhateverItsName)
     {
         const std::pair<juce::StringArray, const char*> cases[] = {
-            { { "Book", "Bold", "Oblique", "Bold Oblique" }, "Oblique" },       // DejaVu Sans Mono
-            { { "Regular", "Bold Italic", "Italic", "Bold" }, "Italic" },       // Liberation Mono, Noto Mono
-            { { "Regular", "Light Italic", "Italic" }, "Italic" },              // the plain slant before a weight's
-            { { "Regular", "Bold", "Bold Italic" }, "" },                       // no upright slant at all
+            { { "Book", "Bold", "Oblique", "Bold Oblique" }, "Oblique" }, // DejaVu Sans Mono
+            { { "Regular", "Bold Italic", "Italic", "Bold" }, "Italic" }, // Liberation Mono, Noto Mono
+            { { "Regular", "Light Italic", "Italic" }, "Italic" },        // the plain slant before a weight's
+            { { "Regular", "Bold", "Bold Italic" }, "" },                 // no upright slant at all
             { { "Regular" }, "" },
         };
         for (const auto& [styles, expected] : cases)

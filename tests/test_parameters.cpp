@@ -6,18 +6,22 @@
 
 namespace
 {
-    struct totextcase { juce::String (*fn) (float, int); float v; const char* text; };
+    struct totextcase
+    {
+        juce::String (*fn) (float, int);
+        float v;
+        const char* text;
+    };
 
     TEST (ValueTexts, MatchTheTable)
     {
         const totextcase cases[] = {
-            { tofreq, 0.0f, "20hz" }, { tofreq, 0.5f, "45hz" }, { tofreq, 0.58f, "51hz" }, { tofreq, 1.0f, "100hz" },
-            { tothreshold, 0.0f, "off" }, { tothreshold, 0.02f, "-70.96db" }, { tothreshold, 0.5f, "-15.04db" },
-            { tothreshold, 1.0f, "-3.00db" }, { tothreshold, 0.0047f, "off" },
-            { toattack, 0.0f, "50ms" }, { toattack, 0.17f, "94ms" }, { toattack, 1.0f, "500ms" },
-            { torelease, 0.0f, "150ms" }, { torelease, 0.18f, "289ms" }, { torelease, 1.0f, "1500ms" },
-            { tocutoff, 0.0f, "100hz" }, { tocutoff, 0.5f, "1414hz" }, { tocutoff, 0.99f, "18968hz" }, { tocutoff, 1.0f, "off" },
-            { tonormalized, 1.0f, "1.000" }, { tonormalized, 0.18f, "0.180" }, { tonormalized, 0.0f, "0.000" },
+            { tofreq, 0.0f, "20hz" },         { tofreq, 0.5f, "45hz" },           { tofreq, 0.58f, "51hz" },         { tofreq, 1.0f, "100hz" },
+            { tothreshold, 0.0f, "off" },     { tothreshold, 0.02f, "-70.96db" }, { tothreshold, 0.5f, "-15.04db" }, { tothreshold, 1.0f, "-3.00db" },
+            { tothreshold, 0.0047f, "off" },  { toattack, 0.0f, "50ms" },         { toattack, 0.17f, "94ms" },       { toattack, 1.0f, "500ms" },
+            { torelease, 0.0f, "150ms" },     { torelease, 0.18f, "289ms" },      { torelease, 1.0f, "1500ms" },     { tocutoff, 0.0f, "100hz" },
+            { tocutoff, 0.5f, "1414hz" },     { tocutoff, 0.99f, "18968hz" },     { tocutoff, 1.0f, "off" },         { tonormalized, 1.0f, "1.000" },
+            { tonormalized, 0.18f, "0.180" }, { tonormalized, 0.0f, "0.000" },
         };
         for (const auto& c : cases)
             EXPECT_EQ (c.fn (c.v, 3), juce::String (c.text)) << "value " << c.v;
@@ -25,25 +29,48 @@ namespace
         EXPECT_EQ (tobool (false, 0), "off");
     }
 
-    struct fromtextcase { float (*fn) (const juce::String&); const char* text; float expected; float tolerance; };
+    struct fromtextcase
+    {
+        float (*fn) (const juce::String&);
+        const char* text;
+        float expected;
+        float tolerance;
+    };
 
     TEST (TypedText, MatchesTheRules)
     {
         const auto freqof = [] (double hz) { return (float) ((std::log10 (hz) - 1.30103) / 0.69896996); };
         const auto cutoffof = [] (double hz) { return (float) ((std::log10 (hz) - 2.0) / 2.30103); };
         const fromtextcase cases[] = {
-            { fromfreq, "1", 1.0f, 0 }, { fromfreq, "2", 0.0f, 0 }, { fromfreq, "75hz", freqof (75), 1e-6f },
-            { fromfreq, "0.3", 0.3f, 1e-7f }, { fromfreq, "hello", 0.0f, 0 }, { fromfreq, "500", 1.0f, 0 },
-            { fromthreshold, "-3", 1.0f, 1e-4f }, { fromthreshold, "-3db", 1.0f, 1e-4f }, { fromthreshold, "-120", 0.0f, 0 },
-            { fromthreshold, "off", 0.0f, 0 }, { fromthreshold, "0.25", 0.25f, 0 }, { fromthreshold, "7", 1.0f, 0 },
+            { fromfreq, "1", 1.0f, 0 },
+            { fromfreq, "2", 0.0f, 0 },
+            { fromfreq, "75hz", freqof (75), 1e-6f },
+            { fromfreq, "0.3", 0.3f, 1e-7f },
+            { fromfreq, "hello", 0.0f, 0 },
+            { fromfreq, "500", 1.0f, 0 },
+            { fromthreshold, "-3", 1.0f, 1e-4f },
+            { fromthreshold, "-3db", 1.0f, 1e-4f },
+            { fromthreshold, "-120", 0.0f, 0 },
+            { fromthreshold, "off", 0.0f, 0 },
+            { fromthreshold, "0.25", 0.25f, 0 },
+            { fromthreshold, "7", 1.0f, 0 },
             { fromthreshold, "-15.04db", 0.5f, 1e-4f },
-            { fromcutoff, "2k", cutoffof (2000), 1e-6f }, { fromcutoff, "2khz", cutoffof (2000), 1e-6f },
-            { fromcutoff, "2", cutoffof (2000), 1e-6f }, { fromcutoff, "500", cutoffof (500), 1e-6f },
-            { fromcutoff, "0.3", 0.3f, 1e-7f }, { fromcutoff, "50hz", 0.0f, 0 }, { fromcutoff, "off", 1.0f, 0 },
+            { fromcutoff, "2k", cutoffof (2000), 1e-6f },
+            { fromcutoff, "2khz", cutoffof (2000), 1e-6f },
+            { fromcutoff, "2", cutoffof (2000), 1e-6f },
+            { fromcutoff, "500", cutoffof (500), 1e-6f },
+            { fromcutoff, "0.3", 0.3f, 1e-7f },
+            { fromcutoff, "50hz", 0.0f, 0 },
+            { fromcutoff, "off", 1.0f, 0 },
             { fromcutoff, "", 0.0f, 0 },
-            { fromattack, "1500", 1.0f, 0 }, { fromattack, "94", 0.1716f, 1e-4f }, { fromattack, "0.5", 0.5f, 0 },
-            { fromrelease, "289", 0.18f, 1e-3f }, { fromrelease, "100", 0.0f, 0 },
-            { fromnormalized, "0.25", 0.25f, 0 }, { fromnormalized, "3", 1.0f, 0 }, { fromnormalized, "-1", 0.0f, 0 },
+            { fromattack, "1500", 1.0f, 0 },
+            { fromattack, "94", 0.1716f, 1e-4f },
+            { fromattack, "0.5", 0.5f, 0 },
+            { fromrelease, "289", 0.18f, 1e-3f },
+            { fromrelease, "100", 0.0f, 0 },
+            { fromnormalized, "0.25", 0.25f, 0 },
+            { fromnormalized, "3", 1.0f, 0 },
+            { fromnormalized, "-1", 0.0f, 0 },
             { fromnormalized, "abc", 0.0f, 0 },
         };
         for (const auto& c : cases)
@@ -76,12 +103,22 @@ namespace
         const auto& all = p.getParameters();
         ASSERT_EQ (all.size(), 8);
 
-        struct expected { const char* id; const char* name; float def; const char* text; };
+        struct expected
+        {
+            const char* id;
+            const char* name;
+            float def;
+            const char* text;
+        };
         const expected table[] = {
-            { "freq", "Frequency", 0.58f, "51hz" }, { "threshold", "Threshold", 0.02f, "-70.96db" },
-            { "attack", "Attack", 0.17f, "94ms" }, { "release", "Release", 0.18f, "289ms" },
-            { "lowpass", "Sidechain lowpass", 0.0f, "100hz" }, { "monitor", "Monitor sidechain", 0.0f, "off" },
-            { "dry", "Dry", 1.0f, "1.000" }, { "wet", "Wet", 0.18f, "0.180" },
+            { "freq", "Frequency", 0.58f, "51hz" },
+            { "threshold", "Threshold", 0.02f, "-70.96db" },
+            { "attack", "Attack", 0.17f, "94ms" },
+            { "release", "Release", 0.18f, "289ms" },
+            { "lowpass", "Sidechain lowpass", 0.0f, "100hz" },
+            { "monitor", "Monitor sidechain", 0.0f, "off" },
+            { "dry", "Dry", 1.0f, "1.000" },
+            { "wet", "Wet", 0.18f, "0.180" },
         };
         for (int i = 0; i < 8; ++i)
         {
@@ -122,7 +159,7 @@ namespace
             const auto& row = parametertable[(size_t) i];
             auto* param = all[i];
             const auto expected = juce::String ("| ") + row.id + " | " + row.name + " | " + param->getText (0.0f, 100) + " … "
-                                + param->getText (1.0f, 100) + " | " + param->getText (row.defaultvalue, 100) + " |";
+                                  + param->getText (1.0f, 100) + " | " + param->getText (row.defaultvalue, 100) + " |";
             EXPECT_EQ (lines[i + 2], expected) << "README line for " << row.id;
         }
         EXPECT_FALSE (lines[all.size() + 2].startsWith ("|")) << "a README row without a parameter";

@@ -19,8 +19,15 @@ namespace
     TEST (PresetText, FormatIsPrintfG)
     {
         const std::pair<float, const char*> cases[] = {
-            { 0.0f, "0" }, { 1.0f, "1" }, { -0.5f, "-0.5" }, { 0.0001f, "0.0001" }, { 0.00001f, "1e-05" },
-            { 123456.0f, "123456" }, { 1234567.0f, "1.23457e+06" }, { 0.58f, "0.58" }, { 1.0f / 3.0f, "0.333333" },
+            { 0.0f, "0" },
+            { 1.0f, "1" },
+            { -0.5f, "-0.5" },
+            { 0.0001f, "0.0001" },
+            { 0.00001f, "1e-05" },
+            { 123456.0f, "123456" },
+            { 1234567.0f, "1.23457e+06" },
+            { 0.58f, "0.58" },
+            { 1.0f / 3.0f, "0.333333" },
         };
         for (const auto& [v, text] : cases)
             EXPECT_EQ (dovetail_numbers::formatg (v), text);
@@ -58,8 +65,10 @@ namespace
     TEST (PresetText, FailuresRestoreTheProgram)
     {
         const char* broken[] = {
-            "3,abc,0.02,0.17,0.18,0,1,0.18,", "3,", "x,0.5,0.5,0.5,0.5,0.5,0.5,0.5,", "3,0.5,0.5,nan,0.5,0.5,0.5,0.5,",
-            "3,0.5,0.5,0.5,inf,0.5,0.5,0.5,", "3,0.5,0.5,0.5,0.5,", "3,0.5,1e99,0.5,0.5,0.5,0.5,0.5,", "",
+            "3,abc,0.02,0.17,0.18,0,1,0.18,",  "3,",
+            "x,0.5,0.5,0.5,0.5,0.5,0.5,0.5,",  "3,0.5,0.5,nan,0.5,0.5,0.5,0.5,",
+            "3,0.5,0.5,0.5,inf,0.5,0.5,0.5,",  "3,0.5,0.5,0.5,0.5,",
+            "3,0.5,1e99,0.5,0.5,0.5,0.5,0.5,", "",
             "3,0.5,,0.5,0.5,0.5,0.5,0.5,",
         };
         for (const char* text : broken)
@@ -85,14 +94,10 @@ namespace
     {
         OkavelAudioProcessor p;
         const std::pair<juce::String, bool> cases[] = {
-            { defaulttext, true },
-            { defaulttext.dropLastCharacters (1), false },
-            { ",3,0.58,", false },
-            { "3,1e-05,0.02,0.17,0.18,0,1,0.18,", false },
-            { "3,", true },
-            { " " + defaulttext + "\n", true },
-            { "", false },
-            { "   ", false },
+            { defaulttext, true }, { defaulttext.dropLastCharacters (1), false },
+            { ",3,0.58,", false }, { "3,1e-05,0.02,0.17,0.18,0,1,0.18,", false },
+            { "3,", true },        { " " + defaulttext + "\n", true },
+            { "", false },         { "   ", false },
             { "3,-0.5,", true },
         };
         for (const auto& [text, valid] : cases)

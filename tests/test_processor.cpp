@@ -12,8 +12,10 @@ namespace
     layout makelayout (std::initializer_list<juce::AudioChannelSet> ins, std::initializer_list<juce::AudioChannelSet> outs)
     {
         layout l;
-        for (const auto& s : ins) l.inputBuses.add (s);
-        for (const auto& s : outs) l.outputBuses.add (s);
+        for (const auto& s : ins)
+            l.inputBuses.add (s);
+        for (const auto& s : outs)
+            l.outputBuses.add (s);
         return l;
     }
 
@@ -35,7 +37,12 @@ namespace
     {
         using S = juce::AudioChannelSet;
         OkavelAudioProcessor p;
-        struct { layout l; bool ok; const char* what; } cases[] = {
+        struct
+        {
+            layout l;
+            bool ok;
+            const char* what;
+        } cases[] = {
             { makelayout ({ S::mono() }, { S::mono() }), true, "mono" },
             { makelayout ({ S::stereo() }, { S::stereo() }), true, "stereo" },
             { makelayout ({ S::create5point1() }, { S::create5point1() }), true, "5.1" },
@@ -108,7 +115,8 @@ namespace
         okaveltestview::applypostedchanges (p);
         EXPECT_NEAR (okaveltestview::follower (p).thresholdfactor, 1.0 / (1.001 - 0.7079), 1e-6);
         EXPECT_NEAR (okaveltestview::follower (p).thresholdfactor, 3.41, 0.01);
-        EXPECT_DOUBLE_EQ (okaveltestview::follower (p).attackcoefficient, std::pow (0.01, 1.0 / (ms * okaveltestview::follower (p).thresholdfactor * 48000 * 0.001)));
+        EXPECT_DOUBLE_EQ (okaveltestview::follower (p).attackcoefficient,
+                          std::pow (0.01, 1.0 / (ms * okaveltestview::follower (p).thresholdfactor * 48000 * 0.001)));
         EXPECT_NE (okaveltestview::follower (p).releasecoefficient, release);
 
         // A block size of 0 keeps what the last preparation computed.
@@ -130,7 +138,11 @@ namespace
         }
         EXPECT_NEAR (f.envelope, 1.0, 1e-9);
         int steps = 0;
-        while (f.envelope > 0 && steps < 1000000) { f.process (0.0); ++steps; }
+        while (f.envelope > 0 && steps < 1000000)
+        {
+            f.process (0.0);
+            ++steps;
+        }
         EXPECT_EQ (f.envelope, 0.0);
 
         // A negative sample above the threshold: positive target, but the release coefficient.

@@ -72,7 +72,7 @@ namespace
         std::vector<float> ticks;
         waitforglide (p, &ticks);
 
-        const float expected[] = { 0.36f, 0.5904f, 0.737856f, 0.832228f, 0.892626f, 0.931281f, 0.95602f, 0.971853f,
+        const float expected[] = { 0.36f,     0.5904f,   0.737856f, 0.832228f, 0.892626f, 0.931281f, 0.95602f,  0.971853f,
                                    0.981986f, 0.988471f, 0.992621f, 0.995278f, 0.996978f, 0.998066f, 0.998762f, 1.0f };
         ASSERT_EQ (ticks.size(), 16u);
         for (size_t i = 0; i < 16; ++i)

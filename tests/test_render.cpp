@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
-#include "tests/support/testview.h"
 #include "tests/support/referenceengine.h"
+#include "tests/support/testview.h"
 
 namespace
 {
-    struct change { int atsample; const char* id; float value; };
+    struct change
+    {
+        int atsample;
+        const char* id;
+        float value;
+    };
 
     struct rendercase
     {
@@ -62,11 +67,13 @@ namespace
             const int n = std::min (c.blocksize, length - start);
             std::vector<float*> a, b;
             std::vector<std::vector<float>> slice;
-            for (auto& v : mine) a.push_back (v.data() + start);
+            for (auto& v : mine)
+                a.push_back (v.data() + start);
             juce::AudioBuffer<float> buffer (a.data(), (int) a.size(), n);
             p.processBlock (buffer, midi);
 
-            for (auto& v : theirs) slice.emplace_back (v.begin() + start, v.begin() + start + n);
+            for (auto& v : theirs)
+                slice.emplace_back (v.begin() + start, v.begin() + start + n);
             ref.process (slice);
             for (size_t ch = 0; ch < slice.size(); ++ch)
                 std::copy (slice[ch].begin(), slice[ch].end(), theirs[ch].begin() + start);
@@ -88,16 +95,31 @@ namespace
         const std::vector<rendercase> cases = {
             { "defaults, stereo kick", 44100, 512, 2, {}, [] (int c, int i) { return (c ? 0.5f : 1.0f) * kick (i, 44100); } },
             { "mono, 48k, odd blocks", 48000, 77, 1, {}, [] (int, int i) { return kick (i, 48000); } },
-            { "lowpass off, hot threshold", 96000, 256, 2,
+            { "lowpass off, hot threshold",
+              96000,
+              256,
+              2,
               { { 0, "lowpass", 1.0f }, { 0, "threshold", 0.3f }, { 0, "attack", 0.0f }, { 0, "release", 1.0f } },
               [] (int, int i) { return kick (i, 96000); } },
-            { "automation between blocks", 44100, 128, 2,
-              { { 1024, "freq", 0.1f }, { 4096, "wet", 0.9f }, { 8192, "dry", 0.2f }, { 10240, "lowpass", 0.6f },
-                { 12288, "threshold", 0.2f }, { 14336, "freq", 1.0f }, { 16384, "monitor", 1.0f }, { 30720, "monitor", 0.0f } },
+            { "automation between blocks",
+              44100,
+              128,
+              2,
+              { { 1024, "freq", 0.1f },
+                { 4096, "wet", 0.9f },
+                { 8192, "dry", 0.2f },
+                { 10240, "lowpass", 0.6f },
+                { 12288, "threshold", 0.2f },
+                { 14336, "freq", 1.0f },
+                { 16384, "monitor", 1.0f },
+                { 30720, "monitor", 0.0f } },
               [] (int c, int i) { return (c ? -0.3f : 0.8f) * kick (i, 44100); } },
-            { "22.05k keeps the filter stable", 22050, 64, 2, { { 0, "lowpass", 0.999f } },
-              [] (int, int i) { return kick (i, 22050); } },
-            { "three channels, monitor on then off", 48000, 480, 3, { { 9600, "monitor", 1.0f }, { 24000, "monitor", 0.0f } },
+            { "22.05k keeps the filter stable", 22050, 64, 2, { { 0, "lowpass", 0.999f } }, [] (int, int i) { return kick (i, 22050); } },
+            { "three channels, monitor on then off",
+              48000,
+              480,
+              3,
+              { { 9600, "monitor", 1.0f }, { 24000, "monitor", 0.0f } },
               [] (int c, int i) { return (float) (c + 1) * 0.3f * kick (i, 48000); } },
         };
         for (const auto& c : cases)
@@ -217,7 +239,8 @@ namespace
 
     TEST (RenderLoop, RecoversFromNonFiniteInput)
     {
-        for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.0e38f })
+        for (float bad :
+             { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.0e38f })
         {
             OkavelAudioProcessor p;
             harness::set (p, "lowpass", 0.5f);

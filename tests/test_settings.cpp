@@ -9,8 +9,7 @@ namespace
 {
     juce::File settingsfile()
     {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("Okavel/Okavel.settings");
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Okavel/Okavel.settings");
     }
 
     TEST (Settings, LivesInTheUsersFolderAndSurvivesTheProcessor)
@@ -63,9 +62,8 @@ namespace
     TEST (Settings, UnusableStoredScalesReadAsNone)
     {
         const std::pair<const char*, double> cases[] = {
-            { "0", -1.0 }, { "-2", -1.0 }, { "nan", -1.0 }, { "inf", -1.0 }, { "-inf", -1.0 }, { "1e30", -1.0 },
-            { "50", -1.0 }, { "abc", -1.0 }, { "1e-30", -1.0 }, { "0.01", -1.0 },
-            { "1", 1.0 }, { "0.5", 0.5 }, { "2.5", 2.5 }, { "10", 10.0 },
+            { "0", -1.0 },   { "-2", -1.0 },    { "nan", -1.0 },  { "inf", -1.0 }, { "-inf", -1.0 }, { "1e30", -1.0 }, { "50", -1.0 },
+            { "abc", -1.0 }, { "1e-30", -1.0 }, { "0.01", -1.0 }, { "1", 1.0 },    { "0.5", 0.5 },   { "2.5", 2.5 },   { "10", 10.0 },
         };
         for (const auto& [text, expected] : cases)
         {
@@ -96,7 +94,8 @@ namespace
             p.set_ui_scale (1.0); // as the editor does when no scale is stored
             EXPECT_EQ (p.get_ui_scale(), 1.0) << "the scale still applies in memory";
         }
-        struct stat info {};
+        struct stat info
+        {};
         ASSERT_EQ (stat (path.toRawUTF8(), &info), 0);
         EXPECT_EQ (info.st_mode & 07777, 0u) << "the file's mode is unchanged";
         ASSERT_EQ (chmod (path.toRawUTF8(), 0600), 0);

@@ -12,10 +12,7 @@ namespace
         return block;
     }
 
-    void load (OkavelAudioProcessor& p, const juce::String& text)
-    {
-        p.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
-    }
+    void load (OkavelAudioProcessor& p, const juce::String& text) { p.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()); }
 
     juce::String lastlogline (OkavelAudioProcessor& p)
     {
@@ -75,7 +72,11 @@ namespace
 
     TEST (SavedState, OneProgramLayouts)
     {
-        struct { const char* version; float threshold; } cases[] = { { "1", 0.497202f }, { "0", 0.845154f }, { "-4", 0.845154f } };
+        struct
+        {
+            const char* version;
+            float threshold;
+        } cases[] = { { "1", 0.497202f }, { "0", 0.845154f }, { "-4", 0.845154f } };
         for (const auto& c : cases)
         {
             OkavelAudioProcessor p;
@@ -117,7 +118,15 @@ namespace
             p.programs().setvalue (1, potfreq, 0.9f);
         };
 
-        struct failure { const char* what; juce::String text; int program; const char* name0; float freq0; bool logs; };
+        struct failure
+        {
+            const char* what;
+            juce::String text;
+            int program;
+            const char* name0;
+            float freq0;
+            bool logs;
+        };
         const failure cases[] = {
             { "empty blob", "", 0, "Before", 0.58f, true },
             { "bad version", "x\n", 0, "Before", 0.58f, true },
@@ -212,14 +221,18 @@ namespace
     TEST (SavedState, InvalidUtf8IsRepaired)
     {
         OkavelAudioProcessor p;
-        const char blob[] = "3\n0\n0\nBad \xff\xd6" "name\n0.5\n0.02\n0.17\n0.18\n0\n1\n0.18\nTail\xf0";
+        const char blob[] = "3\n0\n0\nBad \xff\xd6"
+                            "name\n0.5\n0.02\n0.17\n0.18\n0\n1\n0.18\nTail\xf0";
         p.setStateInformation (blob, (int) sizeof (blob) - 1);
-        EXPECT_EQ (p.getProgramName (0), juce::String (juce::CharPointer_UTF8 ("Bad \xc3\xbf\xc3\x96" "name"))) << "read as 8-bit characters";
+        EXPECT_EQ (p.getProgramName (0), juce::String (juce::CharPointer_UTF8 ("Bad \xc3\xbf\xc3\x96"
+                                                                               "name")))
+            << "read as 8-bit characters";
         EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.5f);
         EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << "ends in the middle of a line";
 
         // Preset text may come from any application's clipboard.
-        const char preset[] = "3,0.5,\xff" "0.5,0.1,0.1,0.1,0.1,0.1,\xf0";
+        const char preset[] = "3,0.5,\xff"
+                              "0.5,0.1,0.1,0.1,0.1,0.1,\xf0";
         const auto text = juce::String::fromUTF8 (preset, (int) sizeof (preset) - 1);
         EXPECT_FALSE (p.is_valid_preset_string (text, ','));
         p.set_preset (text, 0, ',', true);

@@ -16,16 +16,32 @@ namespace
     {
         const labelcase cases[] = {
             // The default program.
-            { 0, 0.58f, "51Hz" }, { 1, 0.02f, "-71dB" }, { 2, 0.17f, "94ms" }, { 3, 0.18f, "289ms" }, { 4, 0.0f, "100Hz" },
+            { 0, 0.58f, "51Hz" },
+            { 1, 0.02f, "-71dB" },
+            { 2, 0.17f, "94ms" },
+            { 3, 0.18f, "289ms" },
+            { 4, 0.0f, "100Hz" },
             // Both ends of every range.
-            { 0, 0.0f, "20Hz" }, { 0, 1.0f, "100Hz" }, { 1, 0.0f, "Off" }, { 1, 1.0f, "-3dB" }, { 2, 0.0f, "50ms" },
-            { 2, 1.0f, "500ms" }, { 3, 0.0f, "150ms" }, { 3, 1.0f, "1500ms" }, { 4, 1.0f, "Off" },
+            { 0, 0.0f, "20Hz" },
+            { 0, 1.0f, "100Hz" },
+            { 1, 0.0f, "Off" },
+            { 1, 1.0f, "-3dB" },
+            { 2, 0.0f, "50ms" },
+            { 2, 1.0f, "500ms" },
+            { 3, 0.0f, "150ms" },
+            { 3, 1.0f, "1500ms" },
+            { 4, 1.0f, "Off" },
             // The lowpass switches to kHz at 10000 Hz and shows "Off" only at the very top.
-            { 4, 0.999f, "20kHz" }, { 4, 0.6f, "2402Hz" }, { 4, 0.7f, "4080Hz" },
+            { 4, 0.999f, "20kHz" },
+            { 4, 0.6f, "2402Hz" },
+            { 4, 0.7f, "4080Hz" },
             // The threshold turns "Off" below a rounded level of -95 dB.
-            { 1, 0.0048f, "Off" }, { 1, 0.0049f, "-95dB" },
+            { 1, 0.0048f, "Off" },
+            { 1, 0.0049f, "-95dB" },
             // No label on the switch, Dry and Wet.
-            { 5, 1.0f, "" }, { 6, 0.5f, "" }, { 7, 0.5f, "" },
+            { 5, 1.0f, "" },
+            { 6, 0.5f, "" },
+            { 7, 0.5f, "" },
         };
         for (const auto& c : cases)
             EXPECT_EQ (valuelabel (c.control, c.value), juce::String (c.text)) << "control " << c.control << " at " << c.value;

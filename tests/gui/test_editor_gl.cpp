@@ -205,8 +205,8 @@ namespace
         for (const auto& [text, scale] : cases)
         {
             file.getParentDirectory().createDirectory();
-            file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"UIScale\" val=\""
-                                  + juce::String (text) + "\"/>\n</PROPERTIES>\n");
+            file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"UIScale\" val=\"" + juce::String (text)
+                                  + "\"/>\n</PROPERTIES>\n");
             {
                 OkavelAudioProcessor p;
                 auto editor = std::make_unique<editorfixture::capturingeditor> (p);

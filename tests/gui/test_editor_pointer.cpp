@@ -19,8 +19,8 @@ namespace
         {
             auto source = juce::Desktop::getInstance().getMainMouseSource();
             const auto now = juce::Time::getCurrentTime();
-            return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(),
-                                     editor.get(), now, down, now, clicks, false);
+            return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, editor.get(), editor.get(),
+                                     now, down, now, clicks, false);
         }
 
         // Press on a control's centre (after a move there, as a real pointer does).
@@ -31,7 +31,10 @@ namespace
             editor->mouseDown (event (start, mods, start));
         }
         // Drag to an offset (dx, dy) from the press.
-        void drag (float dx, float dy, juce::ModifierKeys mods = left) { editor->mouseDrag (event (start + juce::Point<float> (dx, dy), mods, start)); }
+        void drag (float dx, float dy, juce::ModifierKeys mods = left)
+        {
+            editor->mouseDrag (event (start + juce::Point<float> (dx, dy), mods, start));
+        }
         void release (float dx = 0, float dy = 0) { editor->mouseUp (event (start + juce::Point<float> (dx, dy), left, start)); }
 
         juce::Point<float> start;
@@ -52,9 +55,9 @@ namespace
             int target;
         };
         const hitcase cases[] = {
-            { 37, 46, 0 }, { 37 + 29, 46, 0 }, { 37 + 29.1f, 46, -1 }, { 37 + 20, 46 + 21, 0 }, { 37 + 21, 46 + 21, -1 },
-            { 285, 146 - 29, 5 }, { 285, 346, 7 }, { 134, 144, -2 }, { 209, 242, -2 }, { 133.9f, 144, -1 }, { 209, 242.1f, -1 },
-            { 135, 195, -3 }, { 181, 241, -3 }, { 181.1f, 241, -2 }, { 160, 194.9f, -2 }, { 160, 100, -1 },
+            { 37, 46, 0 },    { 37 + 29, 46, 0 },  { 37 + 29.1f, 46, -1 }, { 37 + 20, 46 + 21, 0 }, { 37 + 21, 46 + 21, -1 }, { 285, 146 - 29, 5 },
+            { 285, 346, 7 },  { 134, 144, -2 },    { 209, 242, -2 },       { 133.9f, 144, -1 },     { 209, 242.1f, -1 },      { 135, 195, -3 },
+            { 181, 241, -3 }, { 181.1f, 241, -2 }, { 160, 194.9f, -2 },    { 160, 100, -1 },
         };
         for (const auto& c : cases)
             EXPECT_EQ (editor->hittest (c.x, c.y), c.target) << c.x << "," << c.y;
@@ -83,7 +86,8 @@ namespace
             { "fine mode switched in mid-drag keeps the value continuous",
               0.2f,
               { { 0, -100, false, 0.7f }, { 0, -100, true, 0.7f }, { 0, -200, true, 0.75f }, { 0, -200, false, 0.75f }, { 0, -300, false, 1.0f } } },
-            { "overshoot: back down leaves 1 after 20 px", 0.5f,
+            { "overshoot: back down leaves 1 after 20 px",
+              0.5f,
               { { 0, -140, false, 1.0f }, { 0, -120, false, 1.0f }, { 0, -119, false, 0.995f }, { 0, -100, false, 0.9f } } },
             { "less than 0.1 overshoot leaves 1 at once", 0.5f, { { 0, -110, false, 1.0f }, { 0, -99, false, 0.995f } } },
             { "overshoot below 0", 0.5f, { { 0, 150, false, 0.0f }, { 0, 130, false, 0.0f }, { 0, 120, false, 0.05f } } },
@@ -164,11 +168,11 @@ namespace
             float expected;
         };
         const wheelcase wheels[] = {
-            { { 285, 346 }, {}, 0.3f },                                             // Wet: 0.2 + 0.5 x 0.2
-            { { 285, 346 }, juce::ModifierKeys::shiftModifier, 0.2f + 0.015f },     // fine
-            { { 285, 146 }, {}, 0.2f },                                             // the switch: nothing
-            { { 160, 180 }, {}, 0.2f },                                             // title panel: nothing
-            { { 160, 100 }, {}, 0.2f },                                             // empty space: nothing
+            { { 285, 346 }, {}, 0.3f },                                         // Wet: 0.2 + 0.5 x 0.2
+            { { 285, 346 }, juce::ModifierKeys::shiftModifier, 0.2f + 0.015f }, // fine
+            { { 285, 146 }, {}, 0.2f },                                         // the switch: nothing
+            { { 160, 180 }, {}, 0.2f },                                         // title panel: nothing
+            { { 160, 100 }, {}, 0.2f },                                         // empty space: nothing
         };
         juce::MouseWheelDetails wheel {};
         wheel.deltaY = 0.5f;
@@ -223,7 +227,8 @@ namespace
                 lines.add (indent + "---");
                 continue;
             }
-            lines.add (indent + item.text + "|" + juce::String (item.itemID) + (item.isEnabled ? "" : "|disabled") + (item.isTicked ? "|ticked" : ""));
+            lines.add (indent + item.text + "|" + juce::String (item.itemID) + (item.isEnabled ? "" : "|disabled")
+                       + (item.isTicked ? "|ticked" : ""));
             if (item.subMenu != nullptr)
                 lines.addArray (describe (*item.subMenu, indent + "> "));
         }
@@ -238,8 +243,8 @@ namespace
             editor->ui_scale_index = 2;
         }
         juce::SystemClipboard::copyTextToClipboard ("just some prose");
-        const juce::StringArray plain { "'Copy preset|1", "'Paste preset|2|disabled", "---", "'Scale|0",
-                                        "> 50%|21", "> 75%|22", "> 100%|23|ticked", "> 125%|24", "> 150%|25", "> 200%|26" };
+        const juce::StringArray plain { "'Copy preset|1", "'Paste preset|2|disabled", "---",       "'Scale|0",  "> 50%|21",
+                                        "> 75%|22",       "> 100%|23|ticked",         "> 125%|24", "> 150%|25", "> 200%|26" };
         EXPECT_EQ (describe (editor->buildmenu (-1)), plain);
         EXPECT_EQ (describe (editor->buildmenu (-2)), plain);
 

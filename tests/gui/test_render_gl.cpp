@@ -98,10 +98,13 @@ namespace
             for (int x = 5; x < 3 + 8 * 9; ++x)
             {
                 const auto c = editor->capture.pixel (x, y);
-                if (c == juce::Colours::white) ++white;
+                if (c == juce::Colours::white)
+                    ++white;
                 else if (std::abs (c.getRed() - shaded.getRed()) <= 1 && std::abs (c.getGreen() - shaded.getGreen()) <= 1
-                         && std::abs (c.getBlue() - shaded.getBlue()) <= 1) ++shade;
-                else ADD_FAILURE() << "unexpected colour " << c.toString() << " at " << x << "," << y;
+                         && std::abs (c.getBlue() - shaded.getBlue()) <= 1)
+                    ++shade;
+                else
+                    ADD_FAILURE() << "unexpected colour " << c.toString() << " at " << x << "," << y;
             }
         EXPECT_GT (white, 20);
         EXPECT_GT (shade, 200);

@@ -10,10 +10,7 @@ namespace
 {
     using format = bundle;
 
-    std::unique_ptr<juce::AudioPluginInstance> load (format f, double rate = 48000.0, int block = 512)
-    {
-        return loadbundle (f, rate, block);
-    }
+    std::unique_ptr<juce::AudioPluginInstance> load (format f, double rate = 48000.0, int block = 512) { return loadbundle (f, rate, block); }
 
     juce::AudioProcessorParameter* byname (juce::AudioPluginInstance& p, const juce::String& name)
     {
@@ -57,7 +54,8 @@ namespace
         return difference;
     }
 
-    class Hosted : public ::testing::TestWithParam<format> {};
+    class Hosted : public ::testing::TestWithParam<format>
+    {};
 
     TEST_P (Hosted, LoadsWithItsParametersAndPrograms)
     {

@@ -57,8 +57,10 @@ namespace
         juce::ChildProcess nm;
         ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-C", "-S", "--defined-only", library }));
         const auto listing = juce::StringArray::fromLines (nm.readAllProcessOutput());
-        const char* prefixes[] = { "OkavelAudioProcessor::", "okavelengine", "EnvelopeFollower", "sidechainfilter", "enginehandoff",
-                                   "linearsmoother", "levelmeter", "suboscillator", "programbank", "pluginpreset", "curves::", "dovetail_" };
+        const char* prefixes[] = {
+            "OkavelAudioProcessor::", "okavelengine", "EnvelopeFollower", "sidechainfilter", "enginehandoff", "linearsmoother", "levelmeter",
+            "suboscillator",          "programbank",  "pluginpreset",     "curves::",        "dovetail_"
+        };
         ownranges.clear();
         for (const auto& line : listing)
         {
@@ -73,8 +75,14 @@ namespace
         }
         std::sort (ownranges.begin(), ownranges.end());
 
-        struct search { std::string path; uintptr_t base = 0; std::vector<std::pair<uintptr_t, uintptr_t>> code; } s { library.toStdString() };
-        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data) {
+        struct search
+        {
+            std::string path;
+            uintptr_t base = 0;
+            std::vector<std::pair<uintptr_t, uintptr_t>> code;
+        } s { library.toStdString() };
+        dl_iterate_phdr (
+            [] (dl_phdr_info* info, size_t, void* data) {
             auto* s = static_cast<search*> (data);
             if (info->dlpi_name != nullptr && s->path == info->dlpi_name)
             {
@@ -84,12 +92,14 @@ namespace
                         s->code.emplace_back (h.p_vaddr, h.p_vaddr + h.p_memsz);
             }
             return 0;
-        }, &s);
+            },
+            &s);
         librarybase = s.base;
         libraryranges = s.code;
     }
 
-    class HostedRealTime : public ::testing::TestWithParam<bundle> {};
+    class HostedRealTime : public ::testing::TestWithParam<bundle>
+    {};
 
     TEST_P (HostedRealTime, ProcessingNeitherAllocatesNorLocks)
     {

@@ -12,7 +12,8 @@
 
 namespace
 {
-    class Validator : public ::testing::TestWithParam<bundle> {};
+    class Validator : public ::testing::TestWithParam<bundle>
+    {};
 
     void kicks (juce::AudioBuffer<float>& buffer, int offset, double rate)
     {
@@ -20,7 +21,8 @@ namespace
             for (int i = 0; i < buffer.getNumSamples(); ++i)
             {
                 const int t = (offset + i) % (int) (rate / 4);
-                buffer.setSample (c, i, 0.8f * std::exp (-(float) t / (float) (rate / 12)) * std::sin (2.0f * 3.14159265f * 60.0f * (float) t / (float) rate));
+                buffer.setSample (
+                    c, i, 0.8f * std::exp (-(float) t / (float) (rate / 12)) * std::sin (2.0f * 3.14159265f * 60.0f * (float) t / (float) rate));
             }
     }
 
@@ -51,7 +53,10 @@ namespace
             juce::ComponentPeer::getPeer (i)->performAnyPendingRepaintsNow();
         mm.runDispatchLoopUntil (20);
         bool closed = false;
-        juce::MessageManager::callAsync ([&] { editor.reset(); closed = true; });
+        juce::MessageManager::callAsync ([&] {
+            editor.reset();
+            closed = true;
+        });
         while (! closed)
             mm.runDispatchLoopUntil (1);
     }
@@ -85,12 +90,12 @@ namespace
         for (auto* param : p->getParameters())
             if (ours (param))
                 for (float v : { 0.0f, 0.1f, 0.25f, 0.5f, 0.77f, 1.0f })
-            {
-                const auto text = param->getText (v, 100);
-                const float back = param->getValueForText (text);
-                // The text shows the value rounded; reading it back lands on the same text.
-                EXPECT_EQ (param->getText (back, 100), text) << param->getName (100) << " at " << v;
-            }
+                {
+                    const auto text = param->getText (v, 100);
+                    const float back = param->getValueForText (text);
+                    // The text shows the value rounded; reading it back lands on the same text.
+                    EXPECT_EQ (param->getText (back, 100), text) << param->getName (100) << " at " << v;
+                }
     }
 
     juce::StringArray values (juce::AudioPluginInstance& p)

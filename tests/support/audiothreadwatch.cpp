@@ -80,41 +80,47 @@ extern "C"
 
     void* malloc (size_t size)
     {
-        if (watching && counts ("allocation", allocationfilter)) ++allocations;
+        if (watching && counts ("allocation", allocationfilter))
+            ++allocations;
         return __libc_malloc (size);
     }
     void* calloc (size_t n, size_t size)
     {
-        if (watching && counts ("allocation", allocationfilter)) ++allocations;
+        if (watching && counts ("allocation", allocationfilter))
+            ++allocations;
         return __libc_calloc (n, size);
     }
     void* realloc (void* p, size_t size)
     {
-        if (watching && counts ("allocation", allocationfilter)) ++allocations;
+        if (watching && counts ("allocation", allocationfilter))
+            ++allocations;
         return __libc_realloc (p, size);
     }
     void* memalign (size_t alignment, size_t size)
     {
-        if (watching && counts ("allocation", allocationfilter)) ++allocations;
+        if (watching && counts ("allocation", allocationfilter))
+            ++allocations;
         return __libc_memalign (alignment, size);
     }
     int posix_memalign (void** p, size_t alignment, size_t size)
     {
-        if (watching && counts ("allocation", allocationfilter)) ++allocations;
+        if (watching && counts ("allocation", allocationfilter))
+            ++allocations;
         *p = __libc_memalign (alignment, size);
         return *p != nullptr ? 0 : 12;
     }
     void* aligned_alloc (size_t alignment, size_t size)
     {
-        if (watching && counts ("allocation", allocationfilter)) ++allocations;
+        if (watching && counts ("allocation", allocationfilter))
+            ++allocations;
         return __libc_memalign (alignment, size);
     }
 
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
         static auto real = reinterpret_cast<int (*) (pthread_mutex_t*)> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-        if (watching && counts ("lock", lockfilter)) ++locks;
+        if (watching && counts ("lock", lockfilter))
+            ++locks;
         return real (m);
     }
 }
-

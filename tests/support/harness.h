@@ -11,10 +11,7 @@ namespace harness
         p.parameters().getParameter (id)->setValueNotifyingHost (normalised);
     }
 
-    inline float get (OkavelAudioProcessor& p, const juce::String& id)
-    {
-        return p.parameters().getParameter (id)->getValue();
-    }
+    inline float get (OkavelAudioProcessor& p, const juce::String& id) { return p.parameters().getParameter (id)->getValue(); }
 
     // Runs channel data through processBlock in blocks of `blocksize`, in place.
     inline void process (OkavelAudioProcessor& p, std::vector<std::vector<float>>& channels, int blocksize)

@@ -15,20 +15,39 @@ struct referenceengine
         float value = 0, goal = 0, increment = 0;
         int remaining = 0, length = 0;
 
-        void prepare (float seconds, float rate) { length = (int) std::floor ((double) seconds * (double) rate); value = goal; remaining = 0; }
-        void jump (float v) { value = goal = v; remaining = 0; }
+        void prepare (float seconds, float rate)
+        {
+            length = (int) std::floor ((double) seconds * (double) rate);
+            value = goal;
+            remaining = 0;
+        }
+        void jump (float v)
+        {
+            value = goal = v;
+            remaining = 0;
+        }
         void aim (float v)
         {
             const float d = std::fabs (v - goal);
             if (d <= 1.17549435e-38f || d <= 1.1920929e-7f * std::fmax (std::fabs (v), std::fabs (goal)))
                 return;
-            if (length <= 0) { jump (v); return; }
-            goal = v; remaining = length; increment = (v - value) / (float) length;
+            if (length <= 0)
+            {
+                jump (v);
+                return;
+            }
+            goal = v;
+            remaining = length;
+            increment = (v - value) / (float) length;
         }
         float tick()
         {
-            if (remaining <= 0) return goal;
-            if (--remaining > 0) value += increment; else value = goal;
+            if (remaining <= 0)
+                return goal;
+            if (--remaining > 0)
+                value += increment;
+            else
+                value = goal;
             return value;
         }
     };
@@ -71,8 +90,14 @@ struct referenceengine
     void prepare (float samplerate)
     {
         rate = samplerate;
-        freq.prepare (0.001f, rate); dry.prepare (0.001f, rate); wet.prepare (0.01f, rate); mon.prepare (0.01f, rate);
-        freq.jump (pots[0]); dry.jump (pots[5]); wet.jump (pots[6]); mon.jump (monitor ? 1.0f : 0.0f);
+        freq.prepare (0.001f, rate);
+        dry.prepare (0.001f, rate);
+        wet.prepare (0.01f, rate);
+        mon.prepare (0.01f, rate);
+        freq.jump (pots[0]);
+        dry.jump (pots[5]);
+        wet.jump (pots[6]);
+        mon.jump (monitor ? 1.0f : 0.0f);
         computefollower();
         computefilter();
         s1 = s2 = 0;
@@ -81,14 +106,23 @@ struct referenceengine
     void set (int pot, float v)
     {
         pots[pot] = v;
-        if (pot == 0) freq.aim (v);
-        else if (pot == 5) dry.aim (v);
-        else if (pot == 6) wet.aim (v);
-        else if (pot == 4) computefilter();
-        else computefollower();
+        if (pot == 0)
+            freq.aim (v);
+        else if (pot == 5)
+            dry.aim (v);
+        else if (pot == 6)
+            wet.aim (v);
+        else if (pot == 4)
+            computefilter();
+        else
+            computefollower();
     }
 
-    void setmonitor (bool on) { monitor = on; mon.aim (on ? 1.0f : 0.0f); }
+    void setmonitor (bool on)
+    {
+        monitor = on;
+        mon.aim (on ? 1.0f : 0.0f);
+    }
 
     float lowpass (float x)
     {
@@ -132,8 +166,10 @@ struct referenceengine
 
             const double target = std::fmax (std::fabs (det) - threshold, 0.0) * factor;
             env = (env - target) * (det > env ? attackcoef : releasecoef) + target;
-            if (env <= 0.00001) env = 0;
-            if (env > 1) env = 1;
+            if (env <= 0.00001)
+                env = 0;
+            if (env > 1)
+                env = 1;
         }
     }
 };

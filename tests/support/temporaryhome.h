@@ -8,8 +8,7 @@
 class temporaryhome
 {
 public:
-    temporaryhome()
-        : folder (juce::File::createTempFile ("okavel-home"))
+    temporaryhome() : folder (juce::File::createTempFile ("okavel-home"))
     {
         folder.createDirectory();
         if (const char* old = std::getenv ("HOME"))

@@ -4,8 +4,14 @@ namespace
 {
     constexpr int maxchunks = 1000; // a header with more chunks is not worth walking
 
-    juce::uint32 littleendian (const juce::uint8* b) { return (juce::uint32) b[0] | (juce::uint32) b[1] << 8 | (juce::uint32) b[2] << 16 | (juce::uint32) b[3] << 24; }
-    juce::uint32 bigendian (const juce::uint8* b) { return (juce::uint32) b[3] | (juce::uint32) b[2] << 8 | (juce::uint32) b[1] << 16 | (juce::uint32) b[0] << 24; }
+    juce::uint32 littleendian (const juce::uint8* b)
+    {
+        return (juce::uint32) b[0] | (juce::uint32) b[1] << 8 | (juce::uint32) b[2] << 16 | (juce::uint32) b[3] << 24;
+    }
+    juce::uint32 bigendian (const juce::uint8* b)
+    {
+        return (juce::uint32) b[3] | (juce::uint32) b[2] << 8 | (juce::uint32) b[1] << 16 | (juce::uint32) b[0] << 24;
+    }
 
     bool readat (juce::FileInputStream& in, juce::int64 position, void* into, int size)
     {

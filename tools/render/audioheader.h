@@ -8,8 +8,8 @@
 struct headerfacts
 {
     bool recognised = false, wav = false;
-    int formattag = 0, bits = 0; // WAV only; an extensible format's tag is its sub-format's
-    juce::String compression;    // AIFF-C only: the COMM chunk's compression type
+    int formattag = 0, bits = 0;     // WAV only; an extensible format's tag is its sub-format's
+    juce::String compression;        // AIFF-C only: the COMM chunk's compression type
     juce::int64 declaredframes = -1; // AIFF only: the COMM chunk's frame count
     juce::int64 datastart = -1;
     bool databeforefmt = false;

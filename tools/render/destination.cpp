@@ -54,9 +54,12 @@ namespace
 
     juce::String kindof (mode_t mode)
     {
-        if (S_ISDIR (mode)) return "a folder";
-        if (S_ISBLK (mode)) return "a block device";
-        if (S_ISSOCK (mode)) return "a socket";
+        if (S_ISDIR (mode))
+            return "a folder";
+        if (S_ISBLK (mode))
+            return "a block device";
+        if (S_ISSOCK (mode))
+            return "a socket";
         return "not a file";
     }
 

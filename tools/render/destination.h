@@ -66,7 +66,8 @@ private:
 
     juce::String given, what, target; // target: the path after following symlinks
     identity who;
-    struct stat existing {};
+    struct stat existing
+    {};
     bool exists = false, direct = false, unnamed = false;
     int statfailure = 0; // errno of the look at the path, when it does not exist
     int slot = -1;

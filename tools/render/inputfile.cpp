@@ -14,11 +14,16 @@ namespace
 {
     juce::String whatisnotafile (mode_t mode)
     {
-        if (S_ISDIR (mode)) return "it is a folder";
-        if (S_ISFIFO (mode)) return "it is a FIFO (a pipe); give a regular file, the render needs to know its length";
-        if (S_ISCHR (mode)) return "it is a character device, not a file";
-        if (S_ISBLK (mode)) return "it is a block device, not a file";
-        if (S_ISSOCK (mode)) return "it is a socket, not a file";
+        if (S_ISDIR (mode))
+            return "it is a folder";
+        if (S_ISFIFO (mode))
+            return "it is a FIFO (a pipe); give a regular file, the render needs to know its length";
+        if (S_ISCHR (mode))
+            return "it is a character device, not a file";
+        if (S_ISBLK (mode))
+            return "it is a block device, not a file";
+        if (S_ISSOCK (mode))
+            return "it is a socket, not a file";
         return {};
     }
 }
@@ -62,8 +67,9 @@ bool openinput (const juce::String& path, inputaudio& into, juce::String& error)
     if (into.reader == nullptr)
     {
         const auto encoding = encodingname (facts);
-        error = prefix + (encoding.isNotEmpty() ? encoding + " is not supported (WAV or AIFF in 8, 16, 24 or 32-bit PCM or 32-bit floating-point, or FLAC)"
-                                                : juce::String ("not a WAV, AIFF or FLAC file this program understands"));
+        error = prefix
+                + (encoding.isNotEmpty() ? encoding + " is not supported (WAV or AIFF in 8, 16, 24 or 32-bit PCM or 32-bit floating-point, or FLAC)"
+                                         : juce::String ("not a WAV, AIFF or FLAC file this program understands"));
         return false;
     }
     if (facts.databeforefmt)

@@ -55,15 +55,13 @@ namespace
             const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
             const auto left = fraction > 0.0 ? clock (elapsed * (1.0 - fraction) / fraction) : juce::String ("?");
             std::fprintf (stderr, "\r[%s%s] %3d%%  %s elapsed, %s left ", std::string ((size_t) filled, '#').c_str(),
-                          std::string ((size_t) (width - filled), '.').c_str(), (int) (fraction * 100.0), clock (elapsed).toRawUTF8(), left.toRawUTF8());
+                          std::string ((size_t) (width - filled), '.').c_str(), (int) (fraction * 100.0), clock (elapsed).toRawUTF8(),
+                          left.toRawUTF8());
             std::fflush (stderr);
         };
     }
 
-    void warn (const juce::String& message)
-    {
-        std::fprintf (stderr, "okavel-render: warning: %s\n", message.toRawUTF8());
-    }
+    void warn (const juce::String& message) { std::fprintf (stderr, "okavel-render: warning: %s\n", message.toRawUTF8()); }
 
     juce::String seconds (juce::int64 frames, double rate) { return juce::String ((double) frames / rate, 2) + " s"; }
 
@@ -162,8 +160,8 @@ int main (int argc, char* argv[])
 
     const auto infilename = juce::File::getCurrentWorkingDirectory().getChildFile (options.input).getFileName();
     if (input.headerlies())
-        warn (infilename + "'s header promises " + juce::String (input.promised) + " frames but the file holds " + juce::String (input.frames)
-              + " (" + seconds (input.frames, rate) + "); rendering what is there");
+        warn (infilename + "'s header promises " + juce::String (input.promised) + " frames but the file holds " + juce::String (input.frames) + " ("
+              + seconds (input.frames, rate) + "); rendering what is there");
 
     auto& audioout = *outputfor (outputs, "output");
     renderstats stats;
@@ -215,8 +213,8 @@ int main (int argc, char* argv[])
         juce::StringArray perchannel;
         for (auto n : stats.clipped)
             perchannel.add (juce::String (n));
-        warn (juce::String (clipped) + " samples clipped in the " + juce::String (options.bits) + "-bit output (per channel: "
-              + perchannel.joinIntoString (", ") + "); lower the level or use --bits 32");
+        warn (juce::String (clipped) + " samples clipped in the " + juce::String (options.bits)
+              + "-bit output (per channel: " + perchannel.joinIntoString (", ") + "); lower the level or use --bits 32");
     }
 
     if (! options.quiet)
@@ -226,7 +224,8 @@ int main (int argc, char* argv[])
         std::fprintf (out, "%s -> %s\n", infilename.toRawUTF8(), options.output.toRawUTF8());
         std::fprintf (out, "  duration     %.2f s, %d ch, %.0f Hz\n", stats.seconds, channels, rate);
         if (input.headerlies())
-            std::fprintf (out, "  input header wrong: promised %lld frames, the file holds %lld\n", (long long) input.promised, (long long) input.frames);
+            std::fprintf (out, "  input header wrong: promised %lld frames, the file holds %lld\n", (long long) input.promised,
+                          (long long) input.frames);
         std::fprintf (out, "  input        peak %s, RMS %s\n", db (stats.peakin).toRawUTF8(), db (stats.rmsin).toRawUTF8());
         std::fprintf (out, "  output       peak %s, RMS %s\n", db (stats.peakout).toRawUTF8(), db (stats.rmsout).toRawUTF8());
         if (clipped > 0)

@@ -65,9 +65,21 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
         }
 
         const auto name = arg.substring (2);
-        if (name == "list-params") { o.listparams = true; continue; }
-        if (name == "quiet") { o.quiet = true; continue; }
-        if (name == "help") { o.help = true; continue; }
+        if (name == "list-params")
+        {
+            o.listparams = true;
+            continue;
+        }
+        if (name == "quiet")
+        {
+            o.quiet = true;
+            continue;
+        }
+        if (name == "help")
+        {
+            o.help = true;
+            continue;
+        }
 
         if (i + 1 >= args.size())
         {
@@ -79,15 +91,24 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
         auto wholenumber = [&] (int low, int high, int& into) {
             if (! value.containsOnly ("0123456789") || value.isEmpty() || value.getLargeIntValue() < low || value.getLargeIntValue() > high)
             {
-                error = "option " + arg + " takes a whole number from " + juce::String (low) + " to " + juce::String (high) + ", not \"" + value + "\"";
+                error =
+                    "option " + arg + " takes a whole number from " + juce::String (low) + " to " + juce::String (high) + ", not \"" + value + "\"";
                 return false;
             }
             into = value.getIntValue();
             return true;
         };
 
-        if (name == "block") { if (! wholenumber (1, 65536, o.blocksize)) return false; }
-        else if (name == "program") { if (! wholenumber (1, 20, o.program)) return false; }
+        if (name == "block")
+        {
+            if (! wholenumber (1, 65536, o.blocksize))
+                return false;
+        }
+        else if (name == "program")
+        {
+            if (! wholenumber (1, 20, o.program))
+                return false;
+        }
         else if (name == "bits")
         {
             if (value != "16" && value != "24" && value != "32")
@@ -107,9 +128,12 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
             }
             o.phase = p;
         }
-        else if (name == "state") o.statefile = value;
-        else if (name == "save-state") o.savestatefile = value;
-        else if (name == "plot") o.plotfile = value;
+        else if (name == "state")
+            o.statefile = value;
+        else if (name == "save-state")
+            o.savestatefile = value;
+        else if (name == "plot")
+            o.plotfile = value;
         else if (parameterids.contains (name))
         {
             if (! readablevalue (name, value))

@@ -9,7 +9,7 @@ struct renderoptions
     juce::String input, output;
     int blocksize = 512;
     int bits = 32;
-    int program = 0; // 1-based; 0: leave the program alone
+    int program = 0;     // 1-based; 0: leave the program alone
     double phase = -1.0; // sub-oscillator start phase in cycles; negative: as a new instance starts
     juce::String statefile, savestatefile, plotfile;
     bool listparams = false, quiet = false, help = false;

@@ -22,7 +22,8 @@ namespace
         {
             const float mid = area.getCentreY(), half = area.getHeight() / 2.0f;
             const float lo = x.low[(size_t) px], hi = x.high[(size_t) px];
-            g.drawVerticalLine ((int) area.getX() + px, mid - juce::jlimit (-1.0f, 1.0f, hi) * half, mid - juce::jlimit (-1.0f, 1.0f, lo) * half + 1.0f);
+            g.drawVerticalLine ((int) area.getX() + px, mid - juce::jlimit (-1.0f, 1.0f, hi) * half,
+                                mid - juce::jlimit (-1.0f, 1.0f, lo) * half + 1.0f);
         }
     }
 }
@@ -70,8 +71,8 @@ std::vector<float> welchspectrum::decibels()
 }
 
 plotsummary::plotsummary (double rate, juce::int64 length)
-    : samplerate (rate), frames (length), order (rate > 60000 ? 16 : 15),
-      amplitudesum ((size_t) columns, 0.0), amplitudecount ((size_t) columns, 0), inspectrum (order, length), outspectrum (order, length)
+    : samplerate (rate), frames (length), order (rate > 60000 ? 16 : 15), amplitudesum ((size_t) columns, 0.0), amplitudecount ((size_t) columns, 0),
+      inspectrum (order, length), outspectrum (order, length)
 {
     for (auto* e : { &in, &out })
     {
@@ -101,7 +102,8 @@ void plotsummary::addoutput (const juce::AudioBuffer<float>& audio, int start, i
 
 void plotsummary::addamplitude (float meanamplitude)
 {
-    const auto column = (size_t) std::min<juce::int64> (columns - 1, std::max<juce::int64> (0, out.position - 1) * columns / std::max<juce::int64> (1, frames));
+    const auto column =
+        (size_t) std::min<juce::int64> (columns - 1, std::max<juce::int64> (0, out.position - 1) * columns / std::max<juce::int64> (1, frames));
     amplitudesum[column] += meanamplitude;
     ++amplitudecount[column];
 }
@@ -140,7 +142,13 @@ bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String
             const auto mean = (float) (summary.amplitudesum[column] / summary.amplitudecount[column]);
             const float x = area.getX() + area.getWidth() * (float) column / (float) plotsummary::columns;
             const float y = area.getCentreY() - juce::jlimit (0.0f, 1.0f, mean) * area.getHeight() / 2.0f;
-            if (! started) { envelope.startNewSubPath (x, y); started = true; } else envelope.lineTo (x, y);
+            if (! started)
+            {
+                envelope.startNewSubPath (x, y);
+                started = true;
+            }
+            else
+                envelope.lineTo (x, y);
         }
         g.setColour (envcolour);
         g.strokePath (envelope, juce::PathStrokeType (1.5f));
@@ -149,7 +157,8 @@ bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String
         label (g, "-1", { 10, (int) area.getBottom() - 8, margin - 14, 16 }, juce::Justification::centredRight);
     }
     for (int t = 0; t <= 10; ++t)
-        label (g, juce::String (seconds * t / 10.0, 2) + " s", { margin + (width - 2 * margin) * t / 10 - 40, 522, 80, 18 }, juce::Justification::centred);
+        label (g, juce::String (seconds * t / 10.0, 2) + " s", { margin + (width - 2 * margin) * t / 10 - 40, 522, 80, 18 },
+               juce::Justification::centred);
     label (g, "green: oscillator amplitude (envelope)", { width - margin - 320, 30, 320, 18 }, juce::Justification::centredRight);
 
     // Spectrum 0-200 Hz.
@@ -182,7 +191,13 @@ bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String
         {
             const float x = area.getX() + area.getWidth() * (float) ((double) bin * binhz / 200.0);
             const float y = area.getY() + area.getHeight() * (topdb - juce::jlimit (bottomdb, topdb, s[bin])) / (topdb - bottomdb);
-            if (! started) { line.startNewSubPath (x, y); started = true; } else line.lineTo (x, y);
+            if (! started)
+            {
+                line.startNewSubPath (x, y);
+                started = true;
+            }
+            else
+                line.lineTo (x, y);
         }
         g.setColour (colours[k]);
         g.strokePath (line, juce::PathStrokeType (1.8f));

@@ -38,7 +38,11 @@ public:
     void addoutput (const juce::AudioBuffer<float>& audio, int start, int length);
     void addamplitude (float meanamplitude); // once per block, after addoutput
 
-    struct extremes { std::vector<float> low, high; juce::int64 position = 0; };
+    struct extremes
+    {
+        std::vector<float> low, high;
+        juce::int64 position = 0;
+    };
     double samplerate;
     juce::int64 frames;
     int order;

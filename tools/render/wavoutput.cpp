@@ -68,7 +68,11 @@ namespace
             return true;
         }
         juce::int64 getPosition() override { return position; }
-        bool setPosition (juce::int64 p) override { position = p; return true; }
+        bool setPosition (juce::int64 p) override
+        {
+            position = p;
+            return true;
+        }
         void flush() override {}
 
     private:
