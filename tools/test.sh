@@ -2,6 +2,8 @@
 # The test command: installs what is missing, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+bash tools/check-format.sh
 bash tools/build.sh
 (cd build && ctest --output-on-failure --timeout 600)
 # The same unit tests under AddressSanitizer + UndefinedBehaviorSanitizer and under
