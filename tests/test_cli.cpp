@@ -222,6 +222,19 @@ namespace
             EXPECT_TRUE (r.output.contains (s)) << s;
     }
 
+    // The VERSION file is the one source of the version: a build that kept an older one
+    // (VERSION edited without a new configure) would report it here.
+    TEST_F (Cli, ReportsTheVersionOfTheVersionFile)
+    {
+        const auto version = juce::File (OKAVEL_VERSION_FILE).loadFileAsString().trim();
+        ASSERT_TRUE (version.isNotEmpty());
+        EXPECT_EQ (juce::String (JucePlugin_VersionString), version);
+        const auto r = run ({ "--version" });
+        EXPECT_EQ (r.code, 0);
+        EXPECT_EQ (r.output, "okavel-render " + version + "\n");
+        EXPECT_TRUE (run ({ "--help" }).output.contains ("--version"));
+    }
+
     // Every mistake: one line, a non-zero exit, and the existing output left as it was.
     TEST_F (Cli, BadInputFailsCleanly)
     {

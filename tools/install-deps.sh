@@ -17,6 +17,8 @@ packages=(
   python3 python3-pil fonts-dejavu-core console-setup-linux
   # the renderer benchmark (bench/render_memory.sh)
   time bc
+  # the Debian package (tools/package.sh) and its tests (tests/package/)
+  dpkg-dev binutils file lintian appstream desktop-file-utils man-db mmdebstrap debian-archive-keyring
 )
 
 missing=()

@@ -67,7 +67,11 @@ def frequency(raw_path, rate=48000):
     samples = array.array("f")
     with open(raw_path, "rb") as f:
         samples.frombytes(f.read())
-    left = samples[0::2]
+    return pitch(samples[0::2], rate)
+
+
+def pitch(left, rate):
+    """The frequency of a signal from the median period between its rising zero crossings."""
     crossings = []
     for i in range(1, len(left)):
         a, b = left[i - 1], left[i]

@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/host/openplugin.h"
+
 enum class bundle { vst3, lv2 };
 
 // Loads the built VST3 or LV2 bundle through JUCE's hosting classes and prepares it for
 // stereo at `rate` with blocks of up to `block` samples.
 inline std::unique_ptr<juce::AudioPluginInstance> loadbundle (bundle which, double rate = 48000.0, int block = 512)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
     std::unique_ptr<juce::AudioPluginFormat> host;
+    juce::String fileorid;
     if (which == bundle::vst3)
     {
         host = std::make_unique<juce::VST3PluginFormat>();
-        host->findAllTypesForFile (found, OKAVEL_VST3_BUNDLE);
+        fileorid = OKAVEL_VST3_BUNDLE;
     }
     else
     {
@@ -24,18 +26,11 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadbundle (bundle which, doub
         const juce::File lv2 (OKAVEL_LV2_BUNDLE);
         const auto ids = host->searchPathsForPlugins (juce::FileSearchPath (lv2.getParentDirectory().getFullPathName()), false, false);
         EXPECT_TRUE (ids.contains (OKAVEL_LV2URI)) << ids.joinIntoString (" ");
-        host->findAllTypesForFile (found, OKAVEL_LV2URI);
+        fileorid = OKAVEL_LV2URI;
     }
-    if (found.isEmpty())
-        return nullptr;
 
     juce::String error;
-    auto instance = host->createInstanceFromDescription (*found[0], rate, block, error);
+    auto instance = openplugin (*host, fileorid, rate, block, error);
     EXPECT_TRUE (error.isEmpty()) << error;
-    if (instance != nullptr)
-    {
-        instance->setPlayConfigDetails (2, 2, rate, block);
-        instance->prepareToPlay (rate, block);
-    }
     return instance;
 }

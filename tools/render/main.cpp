@@ -117,6 +117,11 @@ int main (int argc, char* argv[])
         std::printf ("%s", usage().toRawUTF8());
         return 0;
     }
+    if (options.version)
+    {
+        std::printf ("okavel-render %s\n", JucePlugin_VersionString);
+        return 0;
+    }
     if (options.listparams)
     {
         listparams (processor);

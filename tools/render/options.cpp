@@ -49,7 +49,8 @@ juce::String usage()
            "                     count and report clipped samples\n"
            "  --plot FILE.png    draw waveforms, envelope and low-frequency spectrum\n"
            "  --quiet            no progress bar and no summary\n"
-           "  --list-params      print parameter IDs, names, defaults and value texts\n";
+           "  --list-params      print parameter IDs, names, defaults and value texts\n"
+           "  --version          print the version (the plug-in's own) and exit\n";
 }
 
 bool parseoptions (const juce::StringArray& args, const juce::StringArray& parameterids, renderoptions& o, juce::String& error)
@@ -78,6 +79,11 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
         if (name == "help")
         {
             o.help = true;
+            continue;
+        }
+        if (name == "version")
+        {
+            o.version = true;
             continue;
         }
 
@@ -151,7 +157,7 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
         }
     }
 
-    if (o.listparams || o.help)
+    if (o.listparams || o.help || o.version)
         return true;
     if (positional.size() != 2)
     {

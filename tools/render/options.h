@@ -12,7 +12,7 @@ struct renderoptions
     int program = 0;     // 1-based; 0: leave the program alone
     double phase = -1.0; // sub-oscillator start phase in cycles; negative: as a new instance starts
     juce::String statefile, savestatefile, plotfile;
-    bool listparams = false, quiet = false, help = false;
+    bool listparams = false, quiet = false, help = false, version = false;
     juce::StringPairArray parametertexts; // parameter ID -> typed text
     juce::StringArray parameterorder;     // IDs in the order given
 };

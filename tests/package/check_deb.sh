@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The package as built: the files a Linux audio user expects where hosts and desktops look
+# for them, the version of VERSION throughout, the libraries JUCE opens by name among the
+# dependencies, AppStream's and the desktop entry's validators, and lintian: no error, and
+# no warning that packaging/lintian-overrides does not explain.
+# Usage: check_deb.sh DEB
+set -euo pipefail
+deb=$1
+here=$(cd "$(dirname "$0")" && pwd)
+version=$(tr -d '[:space:]' <"$here/../../VERSION")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work/root"
+status=0
+fail() { echo "FAILED  $*"; status=1; }
+
+expected=(
+    usr/lib/vst3/Okavel.vst3/Contents/x86_64-linux/Okavel.so
+    usr/lib/lv2/Okavel.lv2/manifest.ttl
+    usr/lib/lv2/Okavel.lv2/dsp.ttl
+    usr/lib/lv2/Okavel.lv2/libOkavel.so
+    usr/bin/okavel
+    usr/bin/okavel-render
+    usr/share/applications/audio.okavel.okavel.desktop
+    usr/share/metainfo/audio.okavel.okavel.metainfo.xml
+    usr/share/man/man1/okavel.1.gz
+    usr/share/man/man1/okavel-render.1.gz
+    usr/share/doc/okavel/copyright
+    usr/share/doc/okavel/changelog.gz
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/okavel.png")
+done
+for f in "${expected[@]}"; do
+    [ -f "$work/root/$f" ] || fail "the package has no /$f"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    icon=$work/root/usr/share/icons/hicolor/${size}x${size}/apps/okavel.png
+    [ -f "$icon" ] && ! file "$icon" | grep -q "$size x $size" && fail "$(file "$icon")"
+done
+echo "ok      ${#expected[@]} files in place"
+
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), VERSION says $version"
+grep -q "doap:revision \"$version\"" "$work/root/usr/lib/lv2/Okavel.lv2/dsp.ttl" || fail "the LV2 data does not say version $version"
+grep -q "release version=\"$version\"" "$work/root/usr/share/metainfo/audio.okavel.okavel.metainfo.xml" ||
+    fail "the metainfo has no release $version"
+zcat "$work/root/usr/share/man/man1/okavel-render.1.gz" | grep -q "Okavel $version" || fail "the manual page is not of version $version"
+echo "ok      version $version in the package, the LV2 data, the metainfo and the manual pages"
+
+# JUCE opens the X11 libraries its windows need with dlopen: dpkg-shlibdeps cannot see
+# them in the binaries' links.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "        Depends: $depends"
+for p in libx11-6 libxext6 libxrandr2 libxcursor1 libxinerama1; do
+    grep -q "$p" <<<"$depends" || fail "Depends lacks $p, which the binaries open by name"
+done
+for p in libasound2 libfreetype6 libgl1; do
+    grep -q "$p" <<<"$depends" || fail "Depends lacks $p, which the binaries link"
+done
+
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/audio.okavel.okavel.metainfo.xml" >"$work/appstream" 2>&1 ||
+    { cat "$work/appstream"; fail "appstreamcli validate"; }
+echo "ok      appstreamcli validate: $(tail -n 1 "$work/appstream")"
+desktop-file-validate "$work/root/usr/share/applications/audio.okavel.okavel.desktop" || fail "desktop-file-validate"
+for page in okavel okavel-render; do
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$work/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man $page: $warnings"
+done
+echo "ok      the desktop entry and the manual pages"
+
+# Info-level tags are shown too (-I), but only errors and warnings fail.
+if lintian -I --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian.err"; then
+    echo "ok      lintian: $(grep -c . "$work/lintian" || true) tags beyond the explained overrides"
+else
+    fail "lintian"
+    grep -v 'running with root privileges' "$work/lintian.err" || true
+fi
+sed 's/^/        /' "$work/lintian"
+exit $status
