@@ -23,14 +23,21 @@ add_library(okavel_windows_libraries INTERFACE)
 target_include_directories(okavel_windows_libraries INTERFACE ${OKAVEL_IMAGE_INCLUDE_DIR})
 # zlib after libpng, which needs it (static libraries resolve left to right).
 target_link_libraries(okavel_windows_libraries INTERFACE ${OKAVEL_PNG_LIBRARY} ${OKAVEL_JPEG_LIBRARY} ${OKAVEL_ZLIB_LIBRARY})
-# Static linking also makes JUCE's own `-lz` pick the static zlib over its import library.
-target_link_options(okavel_windows_libraries INTERFACE -static -static-libgcc -static-libstdc++)
 set(OKAVEL_AUDIOCODECS okavel_windows_libraries)
 
-# What the Windows build adds after the plug-in: the checks that run under Wine.
-function(okavel_windows_targets)
+# Each linked binary carries the C and C++ runtimes in itself. Static linking also makes
+# JUCE's own `-lz` pick the static zlib over its import library. (Link options do not
+# travel through the plug-in's static library, so the binaries are given them here.)
+set(OKAVEL_WINDOWS_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+
+# What the Windows build adds after the plug-in: its binaries' linking, and the checks
+# that run under Wine. (A macro: enable_testing() only counts in the directory's own scope.)
+macro(okavel_windows_targets)
+    foreach(binary IN ITEMS Okavel_VST3 Okavel_Standalone)
+        target_link_options(${binary} PRIVATE ${OKAVEL_WINDOWS_STATIC_RUNTIME})
+    endforeach()
     if(OKAVEL_TESTS)
         enable_testing()
         add_subdirectory(tests/windows)
     endif()
-endfunction()
+endmacro()

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The Windows Standalone app under Wine (run through inwine.sh): for interface scales 1 and
+# 1.5, stored where Windows keeps the app's settings, the editor's window is captured and
+# checked by checkeditor.py as the Linux GUI tests check theirs; at scale 1 a right click on
+# the editor must open the menu, a new top-level window. Screenshots stay in OUT_DIR.
+# Wine stubs the DXGI wait for the vertical blank, after which JUCE's Windows peers flush
+# their repaints, so the window is minimised and restored before each capture to make it
+# draw again.
+# Usage: standalone_in_wine.sh OKAVEL_EXE OUT_DIR
+set -euo pipefail
+exe=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+mkdir -p "$out"
+source "$root/tests/host/hostsupport.sh"
+
+# %APPDATA% of the prefix, where JUCE's userApplicationDataDirectory is on Windows.
+appdata=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')")
+settings="$appdata/Okavel/Okavel.settings"
+store_scale_windows() {
+    mkdir -p "$(dirname "$settings")"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="UIScale" val="%s"/>\n</PROPERTIES>\n' "$1" >"$settings"
+}
+
+redraw() {
+    xdotool windowminimize --sync "$1" 2>/dev/null || xdotool windowminimize "$1"
+    sleep 1
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowmap "$1"
+    sleep 2
+}
+
+visible_windows() {
+    xdotool search --onlyvisible --name '' 2>/dev/null | sort || true
+}
+
+status=0
+for scale in 1 1.5; do
+    store_scale_windows "$scale"
+    background wine "$exe" >"$work/standalone.log" 2>&1
+    app=$!
+    name="wine-standalone-$scale"
+    if ! window=$(wait_for_window); then
+        echo "$scale: no window appeared"; cat "$work/standalone.log"; status=1
+        continue
+    fi
+    sleep 3 # the OpenGL context, the first frames and the scale's resize
+    redraw "$window"
+    import -window "$window" "$out/$name.png"
+    /usr/bin/python3 "$root/tests/host/checkeditor.py" "$out/$name.png" "$root/resources/base.png" "$root/resources/txt.png" "$scale" \
+        || { echo "$scale: the window does not show the editor"; status=1; }
+
+    if [ "$scale" = 1 ]; then
+        before=$(visible_windows)
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+        xdotool click 3
+        menu=""
+        for _ in $(seq 1 50); do
+            menu=$(comm -13 <(echo "$before") <(visible_windows) | tail -n 1)
+            [ -n "$menu" ] && break
+            sleep 0.1
+        done
+        if [ -z "$menu" ]; then
+            echo "right click: no menu window opened"; status=1
+        else
+            sleep 1
+            eval "$(xdotool getwindowgeometry --shell "$menu")"
+            echo "right click: menu window ${WIDTH}x${HEIGHT} at $X,$Y"
+            import -window root "$out/wine-standalone-menu.png"
+            if [ "$WIDTH" -lt 60 ] || [ "$HEIGHT" -lt 40 ]; then
+                echo "right click: the menu window is too small to hold the menu"; status=1
+            fi
+            xdotool key Escape
+        fi
+    fi
+    wineserver --kill 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+done
+exit $status
