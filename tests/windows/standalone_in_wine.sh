@@ -5,7 +5,10 @@
 # the editor must open the menu, a new top-level window. Screenshots stay in OUT_DIR.
 # Wine stubs the DXGI wait for the vertical blank, after which JUCE's Windows peers flush
 # their repaints, so the window is minimised and restored before each capture to make it
-# draw again.
+# draw again. Wine draws the editor's OpenGL child window into an X window of its own that
+# it keeps outside the app's window on this X server (where the app's window shows black):
+# the check captures that window, the viewable unnamed one at least the editor's size, and
+# keeps the on-screen window's capture beside it for a person to compare.
 # Usage: standalone_in_wine.sh OKAVEL_EXE OUT_DIR
 set -euo pipefail
 exe=$1
@@ -30,6 +33,29 @@ redraw() {
     sleep 2
 }
 
+# Captures each viewable unnamed X window at least the editor's size at SCALE into
+# OUT/NAME.png until one shows the editor; fails when none does.
+capture_gl_window() {
+    local scale=$1 name=$2 id geometry
+    local minw minh
+    minw=$(awk -v s="$scale" 'BEGIN { print int (322 * s) }')
+    minh=$(awk -v s="$scale" 'BEGIN { print int (408 * s) }')
+    while read -r id geometry; do
+        IFS='x+' read -r w h _ <<<"$geometry"
+        [ "$w" -ge "$minw" ] && [ "$h" -ge "$minh" ] || continue
+        xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
+        # Wine places it a pixel above and left of the screen's corner: the capture misses
+        # that row and column, given back (black) so the editor lies where it should.
+        import -window "$id" png:- 2>/dev/null \
+            | convert - -background black -gravity southeast -extent "$((w + 1))x$((h + 1))" "$out/$name.png" || continue
+        if /usr/bin/python3 "$root/tests/host/checkeditor.py" "$out/$name.png" "$root/resources/base.png" "$root/resources/txt.png" "$scale"; then
+            echo "$scale: the editor, drawn with OpenGL, in X window $id ($geometry)"
+            return 0
+        fi
+    done < <(xwininfo -root -tree | awk '$2 == "(has" && $5 == "()" { print $1, $6 }')
+    return 1
+}
+
 visible_windows() {
     xdotool search --onlyvisible --name '' 2>/dev/null | sort || true
 }
@@ -46,9 +72,8 @@ for scale in 1 1.5; do
     fi
     sleep 3 # the OpenGL context, the first frames and the scale's resize
     redraw "$window"
-    import -window "$window" "$out/$name.png"
-    /usr/bin/python3 "$root/tests/host/checkeditor.py" "$out/$name.png" "$root/resources/base.png" "$root/resources/txt.png" "$scale" \
-        || { echo "$scale: the window does not show the editor"; status=1; }
+    import -window "$window" "$out/$name-onscreen.png"
+    capture_gl_window "$scale" "$name" || { echo "$scale: no window shows the editor"; status=1; }
 
     if [ "$scale" = 1 ]; then
         before=$(visible_windows)
