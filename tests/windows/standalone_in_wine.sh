@@ -80,22 +80,26 @@ for scale in 1 1.5; do
         eval "$(xdotool getwindowgeometry --shell "$window")"
         xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
         xdotool click 3
+        # The menu's window may show before it has its final size: wait for a new window
+        # large enough to hold the menu's three lines.
         menu=""
         for _ in $(seq 1 50); do
-            menu=$(comm -13 <(echo "$before") <(visible_windows) | tail -n 1)
-            [ -n "$menu" ] && break
+            for candidate in $(comm -13 <(echo "$before") <(visible_windows)); do
+                geometry=$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null) || continue
+                eval "$geometry"
+                if [ "$WIDTH" -ge 60 ] && [ "$HEIGHT" -ge 40 ]; then
+                    menu=$candidate
+                    break 2
+                fi
+            done
             sleep 0.1
         done
         if [ -z "$menu" ]; then
             echo "right click: no menu window opened"; status=1
         else
-            sleep 1
-            eval "$(xdotool getwindowgeometry --shell "$menu")"
             echo "right click: menu window ${WIDTH}x${HEIGHT} at $X,$Y"
+            sleep 1
             import -window root "$out/wine-standalone-menu.png"
-            if [ "$WIDTH" -lt 60 ] || [ "$HEIGHT" -lt 40 ]; then
-                echo "right click: the menu window is too small to hold the menu"; status=1
-            fi
             xdotool key Escape
         fi
     fi
