@@ -23,7 +23,7 @@ add_library(okavel_windows_libraries INTERFACE)
 target_include_directories(okavel_windows_libraries INTERFACE ${OKAVEL_IMAGE_INCLUDE_DIR})
 # zlib after libpng, which needs it (static libraries resolve left to right).
 target_link_libraries(okavel_windows_libraries INTERFACE ${OKAVEL_PNG_LIBRARY} ${OKAVEL_JPEG_LIBRARY} ${OKAVEL_ZLIB_LIBRARY})
-set(OKAVEL_AUDIOCODECS okavel_windows_libraries)
+set(OKAVEL_SYSTEM_LIBRARIES okavel_windows_libraries)
 
 # Each linked binary carries the C and C++ runtimes in itself. Static linking also makes
 # JUCE's own `-lz` pick the static zlib over its import library. (Link options do not

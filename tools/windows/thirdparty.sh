@@ -26,20 +26,16 @@ apt-get "${apt_options[@]}" -qq update
 
 # Unpacks the newest version of a source package that the archive still serves (a
 # security index may name a version its pool no longer holds) and prints its folder.
+unpacked() { (cd "$work/src" && ls -d "$1"-*/ 2>/dev/null | head -n 1 | sed 's|/$||'); }
 fetch_source() {
     local package=$1 version
-    for version in $(apt-cache "${apt_options[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' | sort -rV); do
-        local folder
-        folder=$(cd "$work/src" && ls -d "$package"-*/ 2>/dev/null | head -n 1 || true)
-        if [ -n "$folder" ]; then
-            echo "$work/src/${folder%/}"
-            return 0
-        fi
-        (cd "$work/src" && apt-get "${apt_options[@]}" -qq source "$package=$version" >/dev/null 2>&1) || continue
-    done
-    folder=$(cd "$work/src" && ls -d "$package"-*/ 2>/dev/null | head -n 1 || true)
-    [ -n "$folder" ] || { echo "no source of $package could be fetched from Debian's archive" >&2; return 1; }
-    echo "$work/src/${folder%/}"
+    if [ -z "$(unpacked "$package")" ]; then
+        for version in $(apt-cache "${apt_options[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' | sort -rV); do
+            (cd "$work/src" && apt-get "${apt_options[@]}" -qq source "$package=$version" >/dev/null 2>&1) && break
+        done
+    fi
+    [ -n "$(unpacked "$package")" ] || { echo "no source of $package could be fetched from Debian's archive" >&2; return 1; }
+    echo "$work/src/$(unpacked "$package")"
 }
 
 cross=(-G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
