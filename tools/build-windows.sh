@@ -15,8 +15,8 @@ targets=(Okavel_VST3 Okavel_Standalone)
 bash tools/install-deps.sh --windows
 JOBS=2 nice -n 15 bash tools/windows/thirdparty.sh "$build/thirdparty" "$build/thirdparty/prefix"
 
-# Link-time optimisation is left off: with MinGW it doubles a build that already takes the
-# longest, and the code is the same.
+# Link-time optimisation is left off: the cross build is the slowest one, and LTO would
+# lengthen every link of it; the Linux build keeps it.
 cmake -S . -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows/mingw-w64-x86_64.cmake" \
     -DOKAVEL_WINDOWS_PREFIX="$build/thirdparty/prefix" \
