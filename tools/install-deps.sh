@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the demo need,
 # asking apt only for what is missing so a second run costs nothing.
+# --windows installs, instead, what the Windows cross build and its checks under Wine need
+# (tools/build-windows.sh).
 set -euo pipefail
 
 packages=(
@@ -20,6 +22,19 @@ packages=(
   # the Debian package (tools/package.sh) and its tests (tests/package/)
   dpkg-dev binutils file lintian appstream desktop-file-utils man-db mmdebstrap debian-archive-keyring
 )
+if [ "${1:-}" = "--windows" ]; then
+  packages=(
+    # the cross compilers (posix threads) and zlib for them
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev
+    # unpacking Debian's sources of libpng and libjpeg-turbo, which are cross-built
+    dpkg-dev
+    # the checks under Wine, on the same X server and tools as the Linux GUI tests
+    wine wine64 xvfb xauth x11-utils imagemagick xdotool openbox python3 python3-pil
+    # the archive for users
+    zip
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,3 +9,8 @@ bash tools/build.sh
 # The same unit tests under AddressSanitizer + UndefinedBehaviorSanitizer and under
 # ThreadSanitizer, and the fuzzers for a bounded time.
 bash tools/sanitize.sh
+# The Windows build and its checks under Wine, where the cross toolchain is installed
+# (tools/install-deps.sh --windows).
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+    bash tools/test-windows.sh
+fi

@@ -1,5 +1,6 @@
 // The shipped VST3 and LV2 bundles, loaded through JUCE's hosting classes.
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,6 +104,58 @@ namespace
         EXPECT_EQ (render (*p, 50), 0.0) << "Dry 1, Wet 0: the input, untouched";
     }
 
+    // The frequency between 20 and 120 Hz at which `samples` hold the most energy, found to
+    // a tenth of a hertz by a Goertzel filter at each step.
+    double strongestfrequency (const std::vector<float>& samples, double rate)
+    {
+        double best = 0, bestpower = -1;
+        for (double hz = 20.0; hz <= 120.0; hz += 0.1)
+        {
+            const double coefficient = 2.0 * std::cos (2.0 * 3.14159265358979 * hz / rate);
+            double s1 = 0, s2 = 0;
+            for (const float x : samples)
+            {
+                const double s0 = x + coefficient * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+            if (power > bestpower)
+                bestpower = power, best = hz;
+        }
+        return best;
+    }
+
+    // The wet signal alone (Dry 0) is the sub: its pitch is the one Frequency is set to,
+    // 20 Hz times 5 to the power of the parameter's value.
+    TEST_P (Hosted, SubSoundsAtTheSetFrequency)
+    {
+        const struct
+        {
+            float value;
+            double hz;
+        } cases[] = { { 0.25f, 29.91 }, { 0.75f, 66.87 } };
+        for (const auto& c : cases)
+        {
+            auto p = load (GetParam());
+            ASSERT_NE (p, nullptr);
+            byname (*p, "Frequency")->setValueNotifyingHost (c.value);
+            byname (*p, "Dry")->setValueNotifyingHost (0.0f);
+            render (*p, 50); // the glide to the new frequency, and the ramp of Dry
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            std::vector<float> output;
+            for (int b = 50; b < 250; ++b)
+            {
+                kick (buffer, b * 512);
+                p->processBlock (buffer, midi);
+                output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            }
+            EXPECT_NEAR (strongestfrequency (output, 48000.0), c.hz, 0.3) << "Frequency " << c.value;
+        }
+    }
+
     TEST_P (Hosted, StateRoundTrip)
     {
         auto p = load (GetParam());
@@ -181,6 +234,5 @@ namespace
         EXPECT_FALSE (reloaded.contains ("\nProgram 3\n"));
     }
 
-    INSTANTIATE_TEST_SUITE_P (Bundles, Hosted, ::testing::Values (format::vst3, format::lv2),
-                              [] (const auto& info) { return info.param == format::vst3 ? std::string ("VST3") : std::string ("LV2"); });
+    INSTANTIATE_TEST_SUITE_P (Bundles, Hosted, ::testing::ValuesIn (builtbundles()), [] (const auto& info) { return bundlename (info.param); });
 }

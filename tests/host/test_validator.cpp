@@ -298,6 +298,5 @@ namespace
         audio.join();
     }
 
-    INSTANTIATE_TEST_SUITE_P (Bundles, Validator, ::testing::Values (bundle::vst3, bundle::lv2),
-                              [] (const auto& info) { return info.param == bundle::vst3 ? std::string ("VST3") : std::string ("LV2"); });
+    INSTANTIATE_TEST_SUITE_P (Bundles, Validator, ::testing::ValuesIn (builtbundles()), [] (const auto& info) { return bundlename (info.param); });
 }

@@ -4,9 +4,17 @@
 # configuration is loaded with its module path pointed at the copy.
 set(okavel_juce_version 7.0.5)
 
+# A cross build still takes JUCE (modules, and helpers that run while building) from the
+# build machine, under that machine's own library architecture.
+set(okavel_juce_host_dirs)
+if(CMAKE_CROSSCOMPILING)
+    file(GLOB okavel_juce_host_dirs /usr/lib/*/cmake/JUCE-${okavel_juce_version})
+endif()
 find_path(OKAVEL_JUCE_CONFIG_DIR JUCEConfig.cmake
+    PATHS ${okavel_juce_host_dirs}
     PATH_SUFFIXES lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-${okavel_juce_version}
                   lib/cmake/JUCE-${okavel_juce_version}
+    NO_CMAKE_FIND_ROOT_PATH
     DOC "Folder of Debian's JUCE package configuration")
 if(NOT OKAVEL_JUCE_CONFIG_DIR)
     message(FATAL_ERROR "JUCE ${okavel_juce_version} not found: install Debian's juce-modules-source (tools/install-deps.sh)")
@@ -66,4 +74,4 @@ file(WRITE "${okavel_juce_copy}/cmake/JUCEConfig.cmake" "${okavel_juce_config}")
 configure_file("${OKAVEL_JUCE_CONFIG_DIR}/JUCEConfigVersion.cmake" "${okavel_juce_copy}/cmake/JUCEConfigVersion.cmake" COPYONLY)
 # (A build folder configured before may still name the installed configuration in its cache.)
 set(JUCE_DIR "${okavel_juce_copy}/cmake" CACHE PATH "JUCE's configuration, reading the patched modules" FORCE)
-find_package(JUCE ${okavel_juce_version} EXACT CONFIG REQUIRED PATHS "${okavel_juce_copy}/cmake" NO_DEFAULT_PATH)
+find_package(JUCE ${okavel_juce_version} EXACT CONFIG REQUIRED PATHS "${okavel_juce_copy}/cmake" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Cross-builds Okavel for 64-bit Windows with Debian's MinGW-w64, from the same sources and
+# Debian's JUCE: the VST3 bundle and the Standalone app in build-windows/, checked to need
+# no DLL beyond Windows' own, then packed with the licence and a read-me into a zip whose
+# path is the last line printed.
+# --tests also builds the checks that run under Wine (tests/windows; run them with ctest in
+# build-windows, or through tools/test-windows.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/build-windows
+targets=(Okavel_VST3 Okavel_Standalone)
+[ "${1:-}" = "--tests" ] && targets+=(okavel_windows_host_tests)
+
+bash tools/install-deps.sh --windows
+JOBS=2 nice -n 15 bash tools/windows/thirdparty.sh "$build/thirdparty" "$build/thirdparty/prefix"
+
+# Link-time optimisation is left off: the cross build is the slowest one, and LTO would
+# lengthen every link of it; the Linux build keeps it.
+cmake -S . -B "$build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows/mingw-w64-x86_64.cmake" \
+    -DOKAVEL_WINDOWS_PREFIX="$build/thirdparty/prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DOKAVEL_LTO=OFF >/dev/null
+nice -n 15 cmake --build "$build" -j2 --target "${targets[@]}"
+
+artefacts=$build/Okavel_artefacts/Release
+vst3=$artefacts/VST3/Okavel.vst3
+exe=$artefacts/Standalone/Okavel.exe
+bash tools/windows/check-imports.sh "$vst3/Contents/x86_64-win/Okavel.vst3" "$exe"
+
+# The archive for users: the bundle, the app, the licence and where they go.
+version=$(cat VERSION)
+stage=$build/package/Okavel-$version-windows-x64
+rm -rf "$build/package"
+mkdir -p "$stage"
+cp -R "$vst3" "$stage/"
+cp "$exe" "$stage/"
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+sed "s/@VERSION@/$version/; s/$/\r/" tools/windows/README-windows.txt >"$stage/README.txt"
+zip="$build/Okavel-$version-windows-x64.zip"
+rm -f "$zip"
+(cd "$build/package" && zip -qr -X "$zip" "$(basename "$stage")")
+echo "$zip"
