@@ -79,20 +79,26 @@ for scale in 1 1.5; do
         before=$(visible_windows)
         eval "$(xdotool getwindowgeometry --shell "$window")"
         xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-        xdotool click 3
         # The menu's window may show before it has its final size: wait for a new window
-        # large enough to hold the menu's three lines.
+        # large enough to hold the menu's three lines. Under load Wine can drop a click that
+        # comes before the window takes input, so the click is tried up to three times.
         menu=""
-        for _ in $(seq 1 50); do
-            for candidate in $(comm -13 <(echo "$before") <(visible_windows)); do
-                geometry=$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null) || continue
-                eval "$geometry"
-                if [ "$WIDTH" -ge 60 ] && [ "$HEIGHT" -ge 40 ]; then
-                    menu=$candidate
-                    break 2
-                fi
+        for attempt in 1 2 3; do
+            xdotool mousemove --sync $((X + WIDTH / 2 + attempt)) $((Y + HEIGHT / 2))
+            xdotool click 3
+            for _ in $(seq 1 50); do
+                for candidate in $(comm -13 <(echo "$before") <(visible_windows)); do
+                    geometry=$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null) || continue
+                    eval "$geometry"
+                    if [ "$WIDTH" -ge 60 ] && [ "$HEIGHT" -ge 40 ]; then
+                        menu=$candidate
+                        break 3
+                    fi
+                done
+                sleep 0.1
             done
-            sleep 0.1
+            echo "right click $attempt: no menu window yet"
+            eval "$(xdotool getwindowgeometry --shell "$window")"
         done
         if [ -z "$menu" ]; then
             echo "right click: no menu window opened"; status=1
