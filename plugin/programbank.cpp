@@ -1,7 +1,12 @@
 #include "programbank.h"
 
+#include <limits>
+
 programbank::programbank (juce::UndoManager& undo, setpotfunction setpotvalue) : undomanager (undo), setpot (std::move (setpotvalue))
 {
+    for (auto& pot : glidewrites)
+        for (auto& v : pot)
+            v.store (std::numeric_limits<float>::quiet_NaN()); // equal to nothing
     const auto defaults = defaultpotvalues();
     for (int i = 0; i < programcount; ++i)
     {
@@ -59,7 +64,7 @@ void programbank::glidestep()
         glideprogress.store (progress);
         for (int k = 0; k < potcount; ++k)
             if (! knobheld[(size_t) k].load())
-                setpot (k, value (target, k));
+                glideto (k, value (target, k));
         glideprogress.store (0.0f);
         undomanager.beginNewTransaction ({});
         stopTimer();
@@ -73,12 +78,31 @@ void programbank::glidestep()
             continue;
         auto& g = glidevalues[(size_t) k];
         g = g + (value (target, k) - g) * 0.36f;
-        setpot (k, g);
+        glideto (k, g);
     }
+}
+
+void programbank::glideto (int pot, float v)
+{
+    auto& next = nextglidewrite[(size_t) pot];
+    glidewrites[(size_t) pot][(size_t) next].store (v);
+    next = (next + 1) % rememberedsteps;
+    setpot (pot, v);
+}
+
+bool programbank::glidewrote (int pot, float v) const
+{
+    for (const auto& written : glidewrites[(size_t) pot])
+        if (written.load() == v)
+            return true;
+    return false;
 }
 
 void programbank::potchanged (int pot, float v)
 {
+    if (gliding() && ! knobheld[(size_t) pot].load() && ! glidewrote (pot, v))
+        hold (pot);
+
     if (! gliding() || knobheld[(size_t) pot].load())
     {
         const int program = currentprogram.load();

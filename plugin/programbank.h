@@ -36,12 +36,15 @@ public:
     void glidestep();
     bool gliding() const { return (double) glideprogress.load() >= 0.001; }
 
-    // The editor's grab of a pot: it takes the pot out of the running glide and lets the
-    // pot's changes into the program. Stays set until the next program change.
+    // Takes a pot out of the running glide and lets its changes into the program: the
+    // editor's grab does this, and so does any change that does not come from the glide.
+    // Stays set until the next program change.
     void hold (int pot) { knobheld[(size_t) pot].store (true); }
     bool held (int pot) const { return knobheld[(size_t) pot].load(); }
 
-    // A pot's parameter changed: the current program follows unless a glide moves the pot.
+    // A pot's parameter changed. The glide's own steps (and a host's late echo of them) leave
+    // the program alone; any other change is final: it holds the pot and lands in the program,
+    // so a glide never overrides host automation or a value just set.
     void potchanged (int pot, float value);
 
     pluginpreset get (int program) const;
@@ -59,6 +62,10 @@ private:
 
     void timerCallback() override { glidestep(); }
 
+    // Sets a pot for the glide, remembering the value so its echo is known for the glide's own.
+    void glideto (int pot, float value);
+    bool glidewrote (int pot, float value) const;
+
     // Values are atomics because parameter changes write the current program from any thread.
     struct slot
     {
@@ -74,4 +81,10 @@ private:
     std::atomic<float> glideprogress { 0.0f };
     // Not only while the knob is held: set by the grab, cleared by the next program change.
     std::array<std::atomic<bool>, potcount> knobheld {};
+
+    // The last values the glide set on each pot. A VST3 host hands the plug-in's own changes
+    // back to it with the next block, by which time the glide may have moved on a step.
+    static constexpr int rememberedsteps = 4;
+    std::array<std::array<std::atomic<float>, rememberedsteps>, potcount> glidewrites;
+    std::array<int, potcount> nextglidewrite {};
 };

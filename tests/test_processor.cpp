@@ -160,13 +160,12 @@ namespace
         p.parameterChanged ("Freq", 0.3f);
         EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.58f) << "IDs are case-sensitive";
 
-        // During a glide an unheld pot's change stays out of the program; a held one lands.
+        // During a glide a change that does not come from the glide is final: it holds the pot
+        // and lands in the program (the glide's own steps are in Programs.*).
         okaveltestview::setglideprogress (p, 0.5f);
         p.parameterChanged ("wet", 0.9f);
-        EXPECT_FLOAT_EQ (p.programs().value (0, potwet), 0.18f);
-        p.programs().hold (potwet);
-        p.parameterChanged ("wet", 0.9f);
         EXPECT_FLOAT_EQ (p.programs().value (0, potwet), 0.9f);
+        EXPECT_TRUE (p.programs().held (potwet));
     }
 }
 

@@ -125,6 +125,39 @@ namespace
         waitforglide (p);
     }
 
+    // A host hands the glide's steps back (a VST3 host with the next block, by when the glide
+    // may have moved on): those stay out of the program. Automation or any other change during
+    // the glide wins over it for that pot, as the user's grab does.
+    TEST (Programs, TheGlideNeverOverridesAChangeFromOutsideIt)
+    {
+        OkavelAudioProcessor p;
+        p.programs().setvalue (1, potfreq, 1.0f);
+        p.programs().setvalue (1, potdry, 0.0f);
+        p.setCurrentProgram (1);
+        p.programs().glidestep();
+        const float firststep = harness::get (p, "freq");
+        p.programs().glidestep();
+        const float secondstep = harness::get (p, "freq");
+        ASSERT_NE (firststep, secondstep);
+
+        harness::set (p, "freq", firststep); // a late echo of the glide's own step
+        EXPECT_FALSE (p.programs().held (potfreq));
+        EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 1.0f);
+
+        harness::set (p, "freq", 0.3f); // the host's automation
+        EXPECT_TRUE (p.programs().held (potfreq));
+        EXPECT_FALSE (p.programs().held (potdry));
+        EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 0.3f);
+        waitforglide (p);
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.3f) << "the glide went on over the host's value";
+        EXPECT_FLOAT_EQ (harness::get (p, "dry"), 0.0f) << "the other pots glide on";
+
+        p.setCurrentProgram (0);
+        EXPECT_FALSE (p.programs().held (potfreq));
+        waitforglide (p);
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.58f);
+    }
+
     TEST (Programs, EditsStayWithTheProgram)
     {
         OkavelAudioProcessor p;

@@ -150,23 +150,23 @@ namespace
     // A validator's sequence, parameter by parameter: read it, save the state, move it to a
     // random value as automation would, restore the state, read it again, and once more after
     // the message loop ran (a glide left running would move it). Rounds start from a fresh
-    // instance, during a program change's glide, and after the host's own Program parameter
-    // moved. JUCE's LV2 host keeps its own copy of each value
-    // and exchanges values with the plug-in only when a block runs (it sends its changes
-    // before the block, learns the plug-in's after it), so for the LV2 a block runs after
-    // the move and after the restore.
+    // instance, during a program change's glide, after the host set every pot during that
+    // glide, and after the host's own Program parameter moved. JUCE's LV2 host keeps its own
+    // copy of each value and exchanges values with the plug-in only when a block runs (it
+    // sends its changes before the block, learns the plug-in's after it), so for the LV2 a
+    // block runs after the move and after the restore.
     TEST_P (Validator, EveryParameterComesBackWhenTheStateIsRestored)
     {
         const bool lv2 = GetParam() == bundle::lv2;
         std::minstd_rand random (3);
         auto& mm = *juce::MessageManager::getInstance();
-        for (const auto* start : { "fresh", "gliding", "program parameter" })
+        for (const auto* start : { "fresh", "gliding", "automation while gliding", "program parameter" })
         {
             auto p = loadbundle (GetParam());
             ASSERT_NE (p, nullptr);
             processone (*p);
             const bool gliding = juce::String (start) == "gliding";
-            if (gliding)
+            if (juce::String (start).contains ("gliding"))
             {
                 // Program 1 moves away from the defaults, then program 5 (the defaults) glides in.
                 for (auto* param : p->getParameters())
@@ -176,6 +176,15 @@ namespace
                 p->setCurrentProgram (4);
                 processone (*p);
                 mm.runDispatchLoopUntil (40);
+            }
+            if (juce::String (start) == "automation while gliding")
+            {
+                // The host sets every pot before the glide is over: its values are final, the
+                // glide must not carry the pots on towards the program's.
+                for (auto* param : p->getParameters())
+                    if (ours (param))
+                        param->setValue ((float) (random() % 1000) / 1000.0f);
+                processone (*p);
             }
             auto& parameters = p->getParameters();
             if (juce::String (start) == "program parameter")
