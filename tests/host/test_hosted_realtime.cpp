@@ -160,6 +160,41 @@ namespace
         EXPECT_EQ (locks, 0);
     }
 
+    // As a validator does: prepare at every rate and block size in turn, process a few blocks
+    // after each. JUCE's LV2 host makes a new instance and restores its state at each prepare,
+    // so this also covers the first blocks after a restore. The host's own allocations do not
+    // count (its queue of the plug-in's outgoing messages grows while no message loop drains
+    // it), only those with the bundle's code on the stack.
+    TEST_P (HostedRealTime, NoAllocationAfterAnyPrepare)
+    {
+        auto p = loadbundle (GetParam());
+        ASSERT_NE (p, nullptr);
+        findowncode (libraryof (GetParam()));
+        ASSERT_NE (librarybase, 0u);
+        juce::MidiBuffer midi;
+        audiothreadwatch::countonlywhen (inlibrary, owncode);
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+            for (int block : { 64, 128, 256, 512, 1024 })
+            {
+                p->releaseResources();
+                p->prepareToPlay (rate, block);
+                juce::AudioBuffer<float> buffer (2, block);
+                audiothreadwatch::allocations = 0;
+                audiothreadwatch::locks = 0;
+                for (int b = 0; b < 40; ++b)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < block; ++i)
+                            buffer.setSample (c, i, 0.5f * std::sin (0.01f * (float) (b * block + i)));
+                    const audiothreadwatch::watch w;
+                    p->processBlock (buffer, midi);
+                }
+                EXPECT_EQ (audiothreadwatch::allocations.load(), 0) << rate << " Hz, block " << block;
+                EXPECT_EQ (audiothreadwatch::locks.load(), 0) << rate << " Hz, block " << block;
+            }
+        audiothreadwatch::countonlywhen (nullptr, nullptr);
+    }
+
     INSTANTIATE_TEST_SUITE_P (Bundles, HostedRealTime, ::testing::Values (bundle::vst3, bundle::lv2),
                               [] (const auto& info) { return info.param == bundle::vst3 ? std::string ("VST3") : std::string ("LV2"); });
 }

@@ -162,6 +162,13 @@ namespace
         auto& mm = *juce::MessageManager::getInstance();
         for (const auto* start : { "fresh", "gliding", "automation while gliding", "program parameter" })
         {
+            // In a VST3 on Linux the glide runs on the plug-in's own message thread, and JUCE's
+            // VST3 host queues the edits the plug-in reports from that thread: it may deliver
+            // one of the glide's steps after the newer values it sets here, so what this round
+            // reads back depends on timing. The rule itself is checked in Programs.* and here
+            // through the LV2, which exchanges values in order with each block.
+            if (juce::String (start) == "automation while gliding" && ! lv2)
+                continue;
             auto p = loadbundle (GetParam());
             ASSERT_NE (p, nullptr);
             processone (*p);
