@@ -60,56 +60,76 @@ visible_windows() {
     xdotool search --onlyvisible --name '' 2>/dev/null | sort || true
 }
 
+# Starts the app and waits for its window (in $window; the process in $app).
+launch() {
+    background wine "$exe" >"$work/standalone.log" 2>&1
+    app=$!
+    window=$(wait_for_window) || { echo "$1: no window appeared"; cat "$work/standalone.log"; return 1; }
+    sleep 3 # the OpenGL context, the first frames and the scale's resize
+    redraw "$window"
+}
+
+quit() {
+    wineserver --kill 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+}
+
+# Right-clicks the editor and waits for the menu, a new window large enough to hold its
+# three lines (it may show before it has its final size); sets $menu. Under load Wine often
+# lets a click only activate the window, so the window is activated first and the click is
+# tried three times.
+open_menu() {
+    local before attempt candidate geometry
+    before=$(visible_windows)
+    menu=""
+    for attempt in 1 2 3; do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        xdotool windowactivate --sync "$window" 2>/dev/null || true
+        xdotool mousemove --sync $((X + WIDTH / 2 + attempt)) $((Y + HEIGHT / 2))
+        sleep 0.5
+        xdotool mousedown 3
+        sleep 0.2
+        xdotool mouseup 3
+        for _ in $(seq 1 50); do
+            for candidate in $(comm -13 <(echo "$before") <(visible_windows)); do
+                geometry=$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null) || continue
+                eval "$geometry"
+                if [ "$WIDTH" -ge 60 ] && [ "$HEIGHT" -ge 40 ]; then
+                    menu="$candidate ${WIDTH}x${HEIGHT} at $X,$Y"
+                    return 0
+                fi
+            done
+            sleep 0.1
+        done
+        echo "right click $attempt: no menu window yet"
+    done
+    return 1
+}
+
 status=0
 for scale in 1 1.5; do
     store_scale_windows "$scale"
-    background wine "$exe" >"$work/standalone.log" 2>&1
-    app=$!
     name="wine-standalone-$scale"
-    if ! window=$(wait_for_window); then
-        echo "$scale: no window appeared"; cat "$work/standalone.log"; status=1
-        continue
-    fi
-    sleep 3 # the OpenGL context, the first frames and the scale's resize
-    redraw "$window"
+    launch "$scale" || { status=1; continue; }
     import -window "$window" "$out/$name-onscreen.png"
     capture_gl_window "$scale" "$name" || { echo "$scale: no window shows the editor"; status=1; }
 
     if [ "$scale" = 1 ]; then
-        before=$(visible_windows)
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-        # The menu's window may show before it has its final size: wait for a new window
-        # large enough to hold the menu's three lines. Under load Wine can drop a click that
-        # comes before the window takes input, so the click is tried up to three times.
-        menu=""
-        for attempt in 1 2 3; do
-            xdotool mousemove --sync $((X + WIDTH / 2 + attempt)) $((Y + HEIGHT / 2))
-            xdotool click 3
-            for _ in $(seq 1 50); do
-                for candidate in $(comm -13 <(echo "$before") <(visible_windows)); do
-                    geometry=$(xdotool getwindowgeometry --shell "$candidate" 2>/dev/null) || continue
-                    eval "$geometry"
-                    if [ "$WIDTH" -ge 60 ] && [ "$HEIGHT" -ge 40 ]; then
-                        menu=$candidate
-                        break 3
-                    fi
-                done
-                sleep 0.1
-            done
-            echo "right click $attempt: no menu window yet"
-            eval "$(xdotool getwindowgeometry --shell "$window")"
-        done
+        # Some starts of the app under Wine take no right click at all; a second start does.
+        if ! open_menu; then
+            echo "right click: no menu in this start of the app; starting it again"
+            quit
+            launch "$scale" && open_menu || true
+        fi
         if [ -z "$menu" ]; then
             echo "right click: no menu window opened"; status=1
         else
-            echo "right click: menu window ${WIDTH}x${HEIGHT} at $X,$Y"
+            echo "right click: menu window $menu"
             sleep 1
             import -window root "$out/wine-standalone-menu.png"
             xdotool key Escape
         fi
     fi
-    wineserver --kill 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
+    quit
 done
 exit $status
