@@ -100,10 +100,10 @@ bool programbank::glidewrote (int pot, float v) const
 
 void programbank::potchanged (int pot, float v)
 {
-    if (gliding() && ! knobheld[(size_t) pot].load() && ! glidewrote (pot, v))
+    if (gliding() && ! held (pot) && ! glidewrote (pot, v))
         hold (pot);
 
-    if (! gliding() || knobheld[(size_t) pot].load())
+    if (! gliding() || held (pot))
     {
         const int program = currentprogram.load();
         if (valid (program))

@@ -79,7 +79,8 @@ private:
     std::atomic<int> currentprogram { 0 };
     std::array<float, potcount> glidevalues {};
     std::atomic<float> glideprogress { 0.0f };
-    // Not only while the knob is held: set by the grab, cleared by the next program change.
+    // Pots out of the glide (`hold`): set by the grab or a change from outside the glide,
+    // cleared by the next program change.
     std::array<std::atomic<bool>, potcount> knobheld {};
 
     // The last values the glide set on each pot. A VST3 host hands the plug-in's own changes

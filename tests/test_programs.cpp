@@ -103,13 +103,20 @@ namespace
         EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 1.0f);
     }
 
-    TEST (Programs, HeldPotStaysAndItsValueLandsInTheNewProgram)
+    // Program 2 (index 1) with Frequency at the top and Dry at zero, selected, and the glide's
+    // first step taken.
+    void startglidetoprogram1 (OkavelAudioProcessor& p)
     {
-        OkavelAudioProcessor p;
         p.programs().setvalue (1, potfreq, 1.0f);
         p.programs().setvalue (1, potdry, 0.0f);
         p.setCurrentProgram (1);
         p.programs().glidestep();
+    }
+
+    TEST (Programs, HeldPotStaysAndItsValueLandsInTheNewProgram)
+    {
+        OkavelAudioProcessor p;
+        startglidetoprogram1 (p);
         p.programs().hold (potfreq);
         const float heldat = harness::get (p, "freq");
         p.programs().glidestep();
@@ -131,10 +138,7 @@ namespace
     TEST (Programs, TheGlideNeverOverridesAChangeFromOutsideIt)
     {
         OkavelAudioProcessor p;
-        p.programs().setvalue (1, potfreq, 1.0f);
-        p.programs().setvalue (1, potdry, 0.0f);
-        p.setCurrentProgram (1);
-        p.programs().glidestep();
+        startglidetoprogram1 (p);
         const float firststep = harness::get (p, "freq");
         p.programs().glidestep();
         const float secondstep = harness::get (p, "freq");

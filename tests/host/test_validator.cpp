@@ -160,20 +160,20 @@ namespace
         const bool lv2 = GetParam() == bundle::lv2;
         std::minstd_rand random (3);
         auto& mm = *juce::MessageManager::getInstance();
-        for (const auto* start : { "fresh", "gliding", "automation while gliding", "program parameter" })
+        for (const juce::String start : { "fresh", "gliding", "automation while gliding", "program parameter" })
         {
             // In a VST3 on Linux the glide runs on the plug-in's own message thread, and JUCE's
             // VST3 host queues the edits the plug-in reports from that thread: it may deliver
             // one of the glide's steps after the newer values it sets here, so what this round
             // reads back depends on timing. The rule itself is checked in Programs.* and here
             // through the LV2, which exchanges values in order with each block.
-            if (juce::String (start) == "automation while gliding" && ! lv2)
+            if (start == "automation while gliding" && ! lv2)
                 continue;
             auto p = loadbundle (GetParam());
             ASSERT_NE (p, nullptr);
             processone (*p);
-            const bool gliding = juce::String (start) == "gliding";
-            if (juce::String (start).contains ("gliding"))
+            const bool gliding = start == "gliding";
+            if (start.contains ("gliding"))
             {
                 // Program 1 moves away from the defaults, then program 5 (the defaults) glides in.
                 for (auto* param : p->getParameters())
@@ -184,7 +184,7 @@ namespace
                 processone (*p);
                 mm.runDispatchLoopUntil (40);
             }
-            if (juce::String (start) == "automation while gliding")
+            if (start == "automation while gliding")
             {
                 // The host sets every pot before the glide is over: its values are final, the
                 // glide must not carry the pots on towards the program's.
@@ -194,7 +194,7 @@ namespace
                 processone (*p);
             }
             auto& parameters = p->getParameters();
-            if (juce::String (start) == "program parameter")
+            if (start == "program parameter")
                 for (auto* param : parameters)
                     if (param->getName (100) == "Program")
                         param->setValue (0.5f);
