@@ -6,6 +6,19 @@ dovetail_dsp::dovetail_dsp (const BusesProperties& buses, juce::AudioProcessorVa
     : juce::AudioProcessor (buses), parametertree (tree)
 {}
 
+void dovetail_dsp::hold_message_thread_while_destroyed()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // Only here: the wrappers run JUCE's own message thread, which no host blocks. Elsewhere
+    // the message thread is the host's, where hosts destroy plug-ins anyway, and a host that
+    // blocked it while destroying on another thread would deadlock on the lock. A stopped
+    // loop would never grant it.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && ! messages->hasStopMessageBeenSent())
+        destructionlock.emplace();
+#endif
+}
+
 dovetail_dsp::~dovetail_dsp()
 {
     // Writes a change still waiting for its save delay.

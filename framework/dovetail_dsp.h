@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,6 +43,19 @@ public:
 
     // The stamp of the message log, "h:mm:ss".
     static juce::String timestamp (const juce::Time& time);
+
+protected:
+    // A derived processor calls this first in its destructor. A host may destroy the
+    // processor on a thread of its own while the plug-in's message thread is inside a timer
+    // callback of a member (JUCE's LV2 wrapper does so on Linux, where the wrappers run the
+    // message loop on a thread of their own). This waits for that callback to end and keeps
+    // the message thread between messages until the last member is gone, as JUCE's VST3
+    // wrapper does around the whole destruction. On the message thread it does nothing.
+    void hold_message_thread_while_destroyed();
+
+private:
+    // Declared before every other member, so it is released after them all.
+    std::optional<juce::MessageManagerLock> destructionlock;
 
 protected:
     juce::UndoManager undomanager;

@@ -20,6 +20,8 @@ OkavelAudioProcessor::OkavelAudioProcessor()
 
 OkavelAudioProcessor::~OkavelAudioProcessor()
 {
+    // The glide's and the parameter tree's timers must not fire into members being destroyed.
+    hold_message_thread_while_destroyed();
     for (const auto& id : listenedparameterids)
         tree.removeParameterListener (id, this);
 }

@@ -176,4 +176,47 @@ namespace
         EXPECT_EQ (left.sum, 0.5f * (float) left.count);
         EXPECT_EQ (taken + left.count, added.load());
     }
+
+    // A host may destroy the processor on a thread of its own while the message thread is in
+    // one of its timer callbacks. Here the parameter tree's timer writes a changed value into
+    // the state and a listener of the state holds it there while another thread destroys the
+    // processor. Nothing may go before the callback ends, and no callback may come after.
+    TEST (Concurrency, DestroyedOnAnotherThreadWhileATimerCallbackRuns)
+    {
+        struct statelistener : juce::ValueTree::Listener
+        {
+            std::atomic<bool> inside { false }, destroyed { false }, destroyedinside { false };
+            void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+            {
+                if (inside.exchange (true))
+                    return;
+                std::this_thread::sleep_for (std::chrono::milliseconds (150));
+                destroyedinside = destroyed.load();
+            }
+        } listener;
+
+        auto p = std::make_unique<OkavelAudioProcessor>();
+        juce::ValueTree state = p->parameters().state;
+        state.addListener (&listener);
+        p->parameters().getParameter ("freq")->setValueNotifyingHost (0.9f);
+
+        std::thread host ([&] {
+            while (! listener.inside)
+                std::this_thread::yield();
+            p.reset();
+            listener.destroyed = true;
+        });
+        // The message loop runs here until the destruction is over, and a while after it,
+        // when a timer left running would fire into freed memory.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! listener.destroyed && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        host.join();
+        state.removeListener (&listener);
+
+        EXPECT_TRUE (listener.inside);
+        EXPECT_TRUE (listener.destroyed);
+        EXPECT_FALSE (listener.destroyedinside) << "the processor went while the message thread was in its timer callback";
+    }
 }
