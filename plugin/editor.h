@@ -56,7 +56,7 @@ public:
 
     static constexpr int controlcount = (int) parametertable.size();
     static constexpr int togglecontrol = monitorcontrol;
-    static constexpr int labelledcontrols = 5;
+    static constexpr int labelledcontrols = labelledcontrolcount();
 
     std::array<knob, controlcount> knobs;
     int knobcount = 0;

@@ -77,6 +77,19 @@ constexpr int controlofpot (int k)
     return -1;
 }
 
+// The controls the editor draws a value label on: the leading rows that have a label.
+constexpr int labelledcontrolcount()
+{
+    int n = 0;
+    while (n < (int) parametertable.size() && parametertable[(size_t) n].label != nullptr)
+        ++n;
+    for (int c = n; c < (int) parametertable.size(); ++c)
+        if (parametertable[(size_t) c].label != nullptr)
+            return -1; // a labelled row after an unlabelled one: the editor would miss it
+    return n;
+}
+static_assert (labelledcontrolcount() >= 0, "the labelled rows come first in the table");
+
 constexpr std::array<float, potcount> defaultpotvalues()
 {
     std::array<float, potcount> values {};
