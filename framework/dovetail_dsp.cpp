@@ -9,10 +9,10 @@ dovetail_dsp::dovetail_dsp (const BusesProperties& buses, juce::AudioProcessorVa
 void dovetail_dsp::hold_message_thread_while_destroyed()
 {
 #if JUCE_LINUX || JUCE_BSD
-    // Only here: the wrappers run JUCE's own message thread, which no host blocks. Elsewhere
-    // the message thread is the host's, where hosts destroy plug-ins anyway, and a host that
-    // blocked it while destroying on another thread would deadlock on the lock. A stopped
-    // loop would never grant it.
+    // Only where the wrappers run JUCE's own message thread, which no host blocks. Elsewhere
+    // the message thread is the host's: hosts destroy plug-ins on it, and one that blocked it
+    // while destroying on another thread would deadlock here. A loop told to stop would never
+    // grant the lock.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages != nullptr && ! messages->hasStopMessageBeenSent())
         destructionlock.emplace();
