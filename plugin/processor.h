@@ -65,7 +65,6 @@ private:
 
     int potindexof (const juce::String& id) const;
     void applystatevalues (float monitorvalue);
-    juce::String readstate (const juce::String& text, float& monitorvalue);
 
     juce::AudioProcessorValueTreeState tree;
     programbank bank;

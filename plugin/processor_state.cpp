@@ -1,9 +1,11 @@
 #include "processor.h"
 
+#include <array>
 #include <cmath>
 
 #include "../framework/dovetail_fieldreader.h"
 #include "../framework/dovetail_numbers.h"
+#include "../framework/dovetail_utf8.h"
 
 void OkavelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
@@ -35,101 +37,106 @@ namespace
             return std::abs (std::sqrt ((double) t * (double) t * 7.0 / 7.079));
         return std::pow ((double) t / 0.7, 0.5);
     }
-}
 
-juce::String OkavelAudioProcessor::readstate (const juce::String& text, float& monitorvalue)
-{
-    dovetail_fieldreader lines (text, '\n');
-    juce::String error;
-
-    auto readline = [&] (juce::String& line, bool mayberunout) {
-        switch (lines.next (line))
-        {
-            case dovetail_fieldreader::result::complete: return true;
-            case dovetail_fieldreader::result::exhausted:
-                if (mayberunout)
-                    return true;
-                error = "the data ends before line " + juce::String (lines.number());
-                return false;
-            case dovetail_fieldreader::result::unterminated:
-                error = "the data ends in the middle of line " + juce::String (lines.number());
-                return false;
-        }
-        return false;
-    };
-    auto readint = [&] (int& value) {
-        juce::String line;
-        return readline (line, false) && dovetail_numbers::readint (line, value, error);
-    };
-    auto readfloat = [&] (float& value) {
-        juce::String line;
-        return readline (line, false) && dovetail_numbers::readfloat (line, value, error);
-    };
-    auto readmonitor = [&] {
-        float value = 0.0f;
-        if (! readfloat (value))
-            return false;
-        monitorvalue = value > 0.5f ? 1.0f : 0.0f;
-        return true;
-    };
-
-    int formatversion = 0;
-    if (! readint (formatversion))
-        return error;
-
-    if (formatversion >= 2)
+    // Everything a state sets. A load reads into a copy of what the processor holds and
+    // applies it only when the whole state has read: a corrupt state changes nothing, so the
+    // host's next save writes back the session as it was.
+    struct statecontents
     {
-        int program = 0;
-        if (! readint (program))
-            return error;
-        if (! programbank::valid (program))
-            return "program index " + juce::String (program) + " outside 1 to " + juce::String (programcount) + " (zero-based)";
-        bank.setcurrent (program);
+        int current = 0;
+        float monitor = 0.0f;
+        std::array<pluginpreset, programcount> programs;
+    };
 
-        if (! readmonitor())
-            return error;
+    // Reads the text into `into`; returns what failed, or nothing.
+    juce::String readstate (const juce::String& text, statecontents& into)
+    {
+        dovetail_fieldreader lines (text, '\n');
+        juce::String error;
 
-        for (int p = 0; p < programcount; ++p)
-        {
-            juce::String name;
-            if (! readline (name, true))
-                return error;
-            bank.rename (p, name);
-            for (int k = 0; k < potcount; ++k)
+        auto readline = [&] (juce::String& line, bool mayberunout) {
+            switch (lines.next (line))
             {
-                float value = 0.0f;
-                if (! readfloat (value))
-                    return error;
-                bank.setvalue (p, k, value);
+                case dovetail_fieldreader::result::complete: return true;
+                case dovetail_fieldreader::result::exhausted:
+                    if (mayberunout)
+                        return true;
+                    error = "the data ends before line " + juce::String (lines.number());
+                    return false;
+                case dovetail_fieldreader::result::unterminated:
+                    error = "the data ends in the middle of line " + juce::String (lines.number());
+                    return false;
             }
+            return false;
+        };
+        auto readint = [&] (int& value) {
+            juce::String line;
+            return readline (line, false) && dovetail_numbers::readint (line, value, error);
+        };
+        auto readfloat = [&] (float& value) {
+            juce::String line;
+            return readline (line, false) && dovetail_numbers::readfloat (line, value, error);
+        };
+        auto readmonitor = [&] {
+            float value = 0.0f;
+            if (! readfloat (value))
+                return false;
+            into.monitor = value > 0.5f ? 1.0f : 0.0f;
+            return true;
+        };
+
+        int formatversion = 0;
+        if (! readint (formatversion))
+            return error;
+
+        if (formatversion >= 2)
+        {
+            int program = 0;
+            if (! readint (program))
+                return error;
+            if (! programbank::valid (program))
+                return "program index " + juce::String (program) + " outside 1 to " + juce::String (programcount) + " (zero-based)";
+            into.current = program;
+
+            if (! readmonitor())
+                return error;
+
+            for (auto& preset : into.programs)
+            {
+                if (! readline (preset.name, true))
+                    return error;
+                for (auto& value : preset.values)
+                    if (! readfloat (value))
+                        return error;
+            }
+            return {};
+        }
+
+        auto& values = into.programs[(size_t) into.current].values;
+        for (int position = 0; position < 8; ++position)
+        {
+            if (position == 5)
+            {
+                if (! readmonitor())
+                    return error;
+                continue;
+            }
+
+            const int i = position < 5 ? position : position - 1;
+            float value = 0.0f;
+            if (! readfloat (value))
+                return error;
+            if (i == potthreshold)
+            {
+                const double converted = convertoldthreshold (formatversion, value);
+                if (! std::isfinite (converted) || ! std::isfinite ((float) converted))
+                    return "the threshold on line " + juce::String (lines.number()) + " cannot be converted";
+                value = (float) converted;
+            }
+            values[(size_t) i] = value;
         }
         return {};
     }
-
-    const int program = bank.current();
-    for (int position = 0; position < 8; ++position)
-    {
-        if (position == 5)
-        {
-            if (! readmonitor())
-                return error;
-            continue;
-        }
-
-        const int i = position < 5 ? position : position - 1;
-        float value = 0.0f;
-        if (! readfloat (value))
-            return error;
-        if (i == potthreshold)
-        {
-            const double converted = convertoldthreshold (formatversion, value);
-            if (! std::isfinite (converted) || ! std::isfinite ((float) converted))
-                return "the threshold on line " + juce::String (lines.number()) + " cannot be converted";
-            value = (float) converted;
-        }
-        bank.setvalue (program, i, value);
-    }
-    return {};
 }
 
 void OkavelAudioProcessor::applystatevalues (float monitorvalue)
@@ -150,19 +157,38 @@ void OkavelAudioProcessor::applystatevalues (float monitorvalue)
 
 void OkavelAudioProcessor::setStateInformation (const void* data, int size)
 {
-    // createStringFromData reads bytes that are not UTF-8 as 8-bit characters: always a valid string.
     // The loaded values are final: a glide left running would go on moving the pots from
     // where the previous program left them, over the values just loaded.
     bank.endglide();
 
-    const auto text = juce::String::createStringFromData (data, std::max (size, 0));
-    // What a load that fails early leaves the switch at: the value the last load or
-    // parameter change set, even when no block has run since.
-    float monitorvalue = audio.postedmonitor();
+    // createStringFromData reads bytes that JUCE finds are not UTF-8 as 8-bit characters; the
+    // ill-formed sequences it lets through become U+FFFD.
+    const auto text = dovetail_valid_utf8 (juce::String::createStringFromData (data, std::max (size, 0)));
 
-    const auto error = readstate (text, monitorvalue);
-    if (error.isNotEmpty())
+    // What a failed load leaves the switch at: the value the last load or parameter change
+    // set, even when no block has run since.
+    statecontents loaded;
+    loaded.current = bank.current();
+    loaded.monitor = audio.postedmonitor();
+    for (int p = 0; p < programcount; ++p)
+        loaded.programs[(size_t) p] = bank.get (p);
+
+    const auto error = readstate (text, loaded);
+    if (error.isEmpty())
+    {
+        bank.setcurrent (loaded.current);
+        for (int p = 0; p < programcount; ++p)
+        {
+            const auto& preset = loaded.programs[(size_t) p];
+            bank.rename (p, preset.name);
+            for (int k = 0; k < potcount; ++k)
+                bank.setvalue (p, k, preset.values[(size_t) k]);
+        }
+        applystatevalues (loaded.monitor);
+    }
+    else
+    {
         debug ("Error loading saved data: " + error);
-
-    applystatevalues (monitorvalue);
+        applystatevalues (audio.postedmonitor());
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../framework/dovetail_utf8.h"
 #include "parameters.h"
 
 constexpr int programcount = 20;
@@ -51,8 +52,9 @@ public:
     float value (int program, int pot) const { return slots[(size_t) program].values[(size_t) pot].load (std::memory_order_relaxed); }
     void setvalue (int program, int pot, float v) { slots[(size_t) program].values[(size_t) pot].store (v, std::memory_order_relaxed); }
     juce::String name (int program) const { return slots[(size_t) program].name; }
-    // A line feed would split the name over two lines of the saved state.
-    void rename (int program, const juce::String& name) { slots[(size_t) program].name = name.replaceCharacter ('\n', ' '); }
+    // A line feed would split the name over two lines of the saved state, and bytes that are
+    // not UTF-8 would make the state's writer miscount the name.
+    void rename (int program, const juce::String& name) { slots[(size_t) program].name = dovetail_valid_utf8 (name).replaceCharacter ('\n', ' '); }
 
     // Sends the current program's values to the parameters.
     void sendcurrent();

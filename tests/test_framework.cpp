@@ -1,7 +1,11 @@
-// The render framework's arithmetic: scale ladder, font layout, menu metrics, line breaking.
+// The framework's arithmetic: scale ladder, font layout, menu metrics, line breaking, UTF-8.
+#include <cstring>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "framework/dovetail_gui.h"
+#include "framework/dovetail_utf8.h"
 #include "plugin/looknfeel.h"
 
 namespace
@@ -181,5 +185,42 @@ namespace
         const auto wide = look.add_line_breaks ("a " + juce::String::repeatedString ("W", 40) + " b");
         EXPECT_EQ (juce::StringArray::fromLines (wide).size(), 3);
         EXPECT_EQ (look.add_line_breaks ("one\ntwo three"), "one\ntwo three");
+    }
+
+    // Well-formed UTF-8 is what the Unicode standard's table allows, and no more: JUCE's own
+    // check takes the overlong forms and surrogates, and a string holding them miscounts.
+    TEST (Utf8, StrictCheckAndRepair)
+    {
+        struct sequence
+        {
+            const char* what;
+            std::string bytes;
+            bool valid;
+        };
+        const sequence cases[] = {
+            { "ASCII", "abc", true },
+            { "the smallest and largest two-byte forms", "\xc2\x80\xdf\xbf", true },
+            { "three bytes around the surrogates", "\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf", true },
+            { "four bytes up to U+10FFFF", "\xf0\x90\x80\x80\xf1\xa4\x80\xb8\xf4\x8f\xbf\xbf", true },
+            { "overlong two-byte slash", "\xc0\xaf", false },
+            { "overlong three-byte", "\xe0\x80\xaf", false },
+            { "overlong four-byte", "\xf0\x80\xa4\xb8", false },
+            { "a surrogate", "\xed\xa0\x80", false },
+            { "past U+10FFFF", "\xf4\x90\x80\x80", false },
+            { "a lead byte F5", "\xf5\x80\x80\x80", false },
+            { "a lone continuation", "a\x80", false },
+            { "cut short by the end", "a\xe2\x82", false },
+            { "cut short by ASCII", "\xe2\x82z", false },
+        };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (dovetail_is_valid_utf8 (c.bytes.data(), c.bytes.size()), c.valid) << c.what;
+            const auto repaired = dovetail_valid_utf8 (juce::String (juce::CharPointer_UTF8 (c.bytes.c_str())));
+            const auto* raw = repaired.toRawUTF8();
+            EXPECT_TRUE (dovetail_is_valid_utf8 (raw, std::strlen (raw))) << c.what;
+            EXPECT_EQ (std::strlen (raw), repaired.getNumBytesAsUTF8()) << c.what << ": the count matches the bytes";
+            if (c.valid)
+                EXPECT_EQ (std::string (raw), c.bytes) << c.what << ": left as it is";
+        }
     }
 }

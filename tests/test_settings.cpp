@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "framework/dovetail_utf8.h"
 #include "tests/support/harness.h"
 
 namespace
@@ -115,6 +118,29 @@ namespace
             p.set_ui_scale (1.0);
         }
         EXPECT_TRUE (settingsfile().loadFileAsString().contains ("UIScale"));
+        settingsfile().deleteFile();
+    }
+
+    // Bytes that are not UTF-8 in the file (another program's key, a damaged disk): the file
+    // reads, and what is written back is well-formed, the other key and the new scale in it.
+    TEST (Settings, IllFormedUtf8InTheFileIsWrittenBackWellFormed)
+    {
+        settingsfile().getParentDirectory().createDirectory();
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"Other\" val=\"x\xf0\x80\xa4\xb8\xc0\xafy\"/>\n"
+                                 "  <VALUE name=\"UIScale\" val=\"1.5\"/>\n</PROPERTIES>\n";
+        settingsfile().replaceWithData (text.data(), text.size());
+        {
+            OkavelAudioProcessor p;
+            EXPECT_EQ (p.get_ui_scale(), 1.5);
+            p.set_ui_scale (2.0);
+        }
+        juce::MemoryBlock written;
+        ASSERT_TRUE (settingsfile().loadFileAsData (written));
+        EXPECT_TRUE (dovetail_is_valid_utf8 (static_cast<const char*> (written.getData()), written.getSize()));
+        EXPECT_TRUE (written.toString().contains ("name=\"Other\"")) << written.toString();
+        OkavelAudioProcessor q;
+        EXPECT_EQ (q.get_ui_scale(), 2.0);
         settingsfile().deleteFile();
     }
 

@@ -1,3 +1,6 @@
+#include <cstring>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
@@ -13,6 +16,15 @@ namespace
     }
 
     void load (OkavelAudioProcessor& p, const juce::String& text) { p.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()); }
+
+    // A whole state of fresh programs with the given current program and monitor line.
+    juce::String freshstate (int current, const juce::String& monitor)
+    {
+        juce::String text = "3\n" + juce::String (current) + "\n" + monitor + "\n";
+        for (int i = 1; i <= 20; ++i)
+            text << "Program " << i << "\n0.58\n0.02\n0.17\n0.18\n0\n1\n0.18\n";
+        return text;
+    }
 
     juce::String lastlogline (OkavelAudioProcessor& p)
     {
@@ -90,7 +102,7 @@ namespace
 
         // The values go into whichever program is current.
         OkavelAudioProcessor p;
-        load (p, "3\n5\n0\n");
+        load (p, freshstate (5, "0"));
         ASSERT_EQ (p.getCurrentProgram(), 5);
         load (p, "0\n0.5\n0.07\n0.17\n0.18\n0\n0.5\n1\n0.18\n");
         EXPECT_NEAR (p.programs().value (5, potthreshold), 0.316228f, 1e-6f);
@@ -109,54 +121,49 @@ namespace
         EXPECT_EQ (savestate (q), saved);
     }
 
-    // A failed load keeps every field read before the failure and leaves every later one alone.
-    TEST (SavedState, FailuresKeepWhatWasRead)
+    // A failed load changes nothing a later save would write: the programs, their names, the
+    // current program and the monitor switch are as before it, so the host's next save keeps
+    // the session. The parameters are sent again from the current program.
+    TEST (SavedState, FailedLoadsChangeNothing)
     {
         auto prepared = [] (OkavelAudioProcessor& p) {
+            p.prepareToPlay (48000, 512);
             p.changeProgramName (0, "Before");
             p.changeProgramName (1, "Untouched");
             p.programs().setvalue (1, potfreq, 0.9f);
+            harness::set (p, "freq", 0.4f);
+            harness::set (p, "monitor", 1.0f);
         };
 
         struct failure
         {
             const char* what;
             juce::String text;
-            int program;
-            const char* name0;
-            float freq0;
-            bool logs;
         };
         const failure cases[] = {
-            { "empty blob", "", 0, "Before", 0.58f, true },
-            { "bad version", "x\n", 0, "Before", 0.58f, true },
-            { "program out of range", "3\n20\n1\nA\n", 0, "Before", 0.58f, true },
-            { "bad value keeps the name", "3\n0\n0\nAfter\n0.25\nabc\n", 0, "After", 0.25f, true },
-            { "not a number", "3\n0\n0\nAfter\n0.25\nnan\n", 0, "After", 0.25f, true },
-            { "infinity", "3\n0\n0\nAfter\ninf\n", 0, "After", 0.58f, true },
-            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0", 0, "After", 0.25f, true },
-            { "ends after a program", "3\n0\n0\nA\n0.1\n0.02\n0.17\n0.18\n0\n1\n0.18\n", 0, "A", 0.1f, true },
+            { "empty blob", "" },
+            { "bad version", "x\n" },
+            { "program out of range", "3\n20\n1\nA\n" },
+            { "after the program and switch", "3\n5\n0\nAfter\n" },
+            { "bad value after a name", "3\n0\n0\nAfter\n0.25\nabc\n" },
+            { "not a number", "3\n0\n0\nAfter\n0.25\nnan\n" },
+            { "infinity", "3\n0\n0\nAfter\ninf\n" },
+            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0" },
+            { "ends after a program", "3\n0\n0\nA\n0.1\n0.02\n0.17\n0.18\n0\n1\n0.18\n" },
+            { "one-program layout cut short", "1\n0.5\n0.5\n0.17\n" },
         };
         for (const auto& c : cases)
         {
             OkavelAudioProcessor p;
             prepared (p);
+            const auto before = savestate (p);
             load (p, c.text);
-            EXPECT_EQ (p.getCurrentProgram(), c.program) << c.what;
-            EXPECT_EQ (p.getProgramName (0), c.name0) << c.what;
-            EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), c.freq0) << c.what;
-            EXPECT_FLOAT_EQ (harness::get (p, "freq"), c.freq0) << c.what << ": parameters follow the current program";
-            EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 0.9f) << c.what;
-            EXPECT_TRUE (std::isfinite (p.programs().value (0, potfreq))) << c.what;
+            EXPECT_EQ (savestate (p), before) << c.what;
+            EXPECT_EQ (p.getProgramName (1), "Untouched") << c.what;
+            EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.4f) << c.what << ": parameters follow the current program";
+            EXPECT_GT (harness::get (p, "monitor"), 0.5f) << c.what;
             EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << c.what << ": " << lastlogline (p);
         }
-
-        // Data that ends right after a program: the next name is empty, then its value fails.
-        OkavelAudioProcessor p;
-        prepared (p);
-        load (p, cases[7].text);
-        EXPECT_EQ (p.getProgramName (1), "");
-        EXPECT_FLOAT_EQ (p.programs().value (1, potfreq), 0.9f);
     }
 
     TEST (SavedState, MonitorThreshold)
@@ -164,7 +171,7 @@ namespace
         for (auto [line, on] : { std::pair { "0.5", false }, std::pair { "0.51", true } })
         {
             OkavelAudioProcessor p;
-            load (p, juce::String ("3\n0\n") + line + "\n");
+            load (p, freshstate (0, line));
             EXPECT_EQ (harness::get (p, "monitor") > 0.5f, on) << line;
         }
     }
@@ -179,7 +186,7 @@ namespace
                 OkavelAudioProcessor p;
                 p.prepareToPlay (48000, 512);
                 if (juce::String (how) == "load")
-                    load (p, "3\n0\n1\n");
+                    load (p, freshstate (0, "1"));
                 else
                     harness::set (p, "monitor", 1.0f);
                 load (p, bad);
@@ -221,14 +228,14 @@ namespace
     TEST (SavedState, InvalidUtf8IsRepaired)
     {
         OkavelAudioProcessor p;
-        const char blob[] = "3\n0\n0\nBad \xff\xd6"
-                            "name\n0.5\n0.02\n0.17\n0.18\n0\n1\n0.18\nTail\xf0";
-        p.setStateInformation (blob, (int) sizeof (blob) - 1);
+        std::string blob = "3\n0\n0\nBad \xff\xd6name\n0.5\n0.02\n0.17\n0.18\n0\n1\n0.18\n";
+        for (int i = 2; i <= 20; ++i)
+            blob += "Program " + std::to_string (i) + "\n0.58\n0.02\n0.17\n0.18\n0\n1\n0.18\n";
+        p.setStateInformation (blob.data(), (int) blob.size());
         EXPECT_EQ (p.getProgramName (0), juce::String (juce::CharPointer_UTF8 ("Bad \xc3\xbf\xc3\x96"
                                                                                "name")))
             << "read as 8-bit characters";
         EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.5f);
-        EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << "ends in the middle of a line";
 
         // Preset text may come from any application's clipboard.
         const char preset[] = "3,0.5,\xff"
@@ -237,6 +244,84 @@ namespace
         EXPECT_FALSE (p.is_valid_preset_string (text, ','));
         p.set_preset (text, 0, ',', true);
         EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.5f) << "the third field does not read: restored";
+    }
+
+    // Sequences JUCE's own check lets through (overlong forms, surrogates, lead bytes with
+    // continuations that decode to another length) made a name that the writer miscounted:
+    // the written state lost its last bytes and its zero, and could not be loaded again.
+    TEST (SavedState, IllFormedUtf8NamesStillWriteTheWholeState)
+    {
+        // Found by the state fuzzer: names with F0/F1 sequences, and a load that fails.
+        juce::MemoryOutputStream decoded;
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (
+            decoded, "MwoxCjHxpIC4MifxuICkMfGApLgy8aSAuPGkgLgyJ/"
+                     "GkgLgy8YCkuDLxpIC4MjIKMQoxCjEKMQoxCjMKMQoxCjMKMQoxCjEKMQoxCjEKODsrMQoyCjExCjEKMQoxCjExCjExCjEKMwoxLQoxCjMKMQoxCjEKMwoxCjEKMQoxC"
+                     "jMKMQoxCjEKMfGkgLgyJ/G4gKQ18YCkuDLxpIC48aSAuDIn8aSAuDLwgKS4MvGkgLgyMjEKMQoKMQoxCjEKMwoxCjEKMwoxCgoz"));
+        const auto found = decoded.getMemoryBlock();
+        ASSERT_EQ (found.getSize(), 201u);
+
+        // Overlong slashes of two, three and four bytes and a surrogate, in a whole state.
+        std::string named = "3\n0\n0\nx\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf\xed\xa0\x80y\n";
+        for (int k = 0; k < 7; ++k)
+            named += "0.5\n";
+        for (int i = 2; i <= 20; ++i)
+            named += "Program " + std::to_string (i) + "\n0.58\n0.02\n0.17\n0.18\n0\n1\n0.18\n";
+
+        struct input
+        {
+            const char* what;
+            juce::MemoryBlock bytes;
+        };
+        const input inputs[] = {
+            { "the fuzzer's input", found },
+            { "overlong forms and a surrogate in a name", juce::MemoryBlock (named.data(), named.size()) },
+        };
+        for (const auto& in : inputs)
+        {
+            OkavelAudioProcessor p;
+            p.setStateInformation (in.bytes.getData(), (int) in.bytes.getSize());
+            const auto state = savestate (p);
+            const auto* bytes = static_cast<const char*> (state.getData());
+            ASSERT_EQ (bytes[state.getSize() - 1], 0) << in.what;
+            EXPECT_EQ (std::strlen (bytes), state.getSize() - 1) << in.what << ": one zero byte, at the end";
+            EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (bytes, (int) state.getSize())) << in.what;
+            EXPECT_EQ (juce::StringArray::fromLines (juce::String::fromUTF8 (bytes)).size(), 164) << in.what << ": 163 lines and the empty rest";
+
+            OkavelAudioProcessor q;
+            const auto logbefore = q.get_debug_text();
+            q.setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_EQ (q.get_debug_text(), logbefore) << in.what << ": the written state loads";
+            EXPECT_EQ (savestate (q), state) << in.what;
+        }
+
+        // The fuzzer's input fails partway: the programs keep their names.
+        OkavelAudioProcessor p;
+        p.setStateInformation (found.getData(), (int) found.getSize());
+        EXPECT_EQ (p.getProgramName (0), "Program 1");
+        EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: "));
+
+        // The overlong name loads, each byte outside a well-formed sequence as U+FFFD.
+        OkavelAudioProcessor q;
+        q.setStateInformation (named.data(), (int) named.size());
+        const auto repaired = q.getProgramName (0);
+        EXPECT_TRUE (repaired.startsWithChar ('x') && repaired.endsWithChar ('y')) << repaired;
+        EXPECT_EQ (repaired.length(), 2 + 12) << "one U+FFFD per byte: " << repaired;
+        EXPECT_FALSE (repaired.containsChar ('/')) << "an overlong slash stays no slash";
+
+        // A name a host sets goes through the same repair.
+        q.changeProgramName (3, juce::String (juce::CharPointer_UTF8 ("\xc0\xafhost")));
+        EXPECT_EQ (q.getProgramName (3), juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd\xef\xbf\xbdhost")));
+    }
+
+    // Preset text is repaired the same way: an overlong digit (C0 B0 decodes to "0") is no digit.
+    TEST (PresetText, OverlongDigitsAreRefused)
+    {
+        OkavelAudioProcessor p;
+        const auto text = juce::String (juce::CharPointer_UTF8 ("3,\xc0\xb0.5,0.02,0.17,0.18,0,1,0.18,"));
+        EXPECT_FALSE (p.is_valid_preset_string (text, ','));
+        p.set_preset (text, 0, ',', true);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potfreq), 0.58f);
+        EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << lastlogline (p);
     }
 
     TEST (SavedState, NamesNeverBreakTheFormat)
