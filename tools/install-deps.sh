@@ -12,8 +12,8 @@ packages=(
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev
   libxrender-dev libgl-dev libglu1-mesa-dev libgtk-3-dev libwebkit2gtk-4.0-dev
   libflac-dev libvorbis-dev libogg-dev
-  # tests and benchmarks
-  libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev mda-lv2
+  # tests and benchmarks (ccache, when there, keeps compiled objects between builds)
+  libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev mda-lv2 ccache gdb
   xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux
@@ -51,5 +51,19 @@ echo "Installing: ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt (an unattended upgrade, a second terminal) holds its locks for a while: wait for
+# them rather than fail at once. apt waits for dpkg's lock itself when told to; `update` does
+# not wait for the package lists' lock, so it is tried again while that lock is the reason.
+lockseconds=${OKAVEL_APT_LOCK_SECONDS:-600}
+deadline=$((SECONDS + lockseconds))
+until output=$($SUDO apt-get -o DPkg::Lock::Timeout="$lockseconds" update -qq 2>&1); do
+  if ! grep -q "Could not get lock" <<<"$output" || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "$output" >&2
+    exit 1
+  fi
+  echo "Waiting for another apt to finish ($(grep -m1 "Could not get lock" <<<"$output"))"
+  sleep 5
+done
+[ -z "$output" ] || echo "$output"
+$SUDO apt-get -o DPkg::Lock::Timeout="$((deadline > SECONDS ? deadline - SECONDS : 1))" \
+  install -y -qq --no-install-recommends "${missing[@]}"

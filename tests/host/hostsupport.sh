@@ -56,3 +56,51 @@ wait_for_window() {
 write_silence() {
     /usr/bin/python3 -c "import sys, wave; w = wave.open(sys.argv[1], 'wb'); w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 4800)); w.close()" "$1"
 }
+
+# Runs a program that is not Okavel's (Ardour's tools) and that can crash or hang on its own,
+# with or without any plug-in. It runs under gdb, so a crash shows its stack: a crash with no
+# frame of Okavel's on any thread's stack, or a hang past SECONDS, is the program's own fault
+# and is tried again (three tries in all, each said); a crash with Okavel on the stack and an
+# ordinary failure (an exit status the program chose) fail at once, never retried.
+# Before a second try, CLEANUP (a command, or :) undoes what a broken try left behind. The
+# program's output is on standard output; the stacks of a crash go to standard error.
+# Usage: third_party SECONDS CLEANUP COMMAND...
+third_party() {
+    local seconds=$1 cleanup=$2
+    shift 2
+    local try status stacks=$work/third-party-stacks.txt
+    for try in 1 2 3; do
+        [ "$try" -eq 1 ] || $cleanup
+        rm -f "$stacks"
+        status=0
+        timeout -k 10 "$seconds" gdb -q -nx -batch --return-child-result \
+            -ex 'set debuginfod enabled off' -ex 'set pagination off' -ex 'set confirm off' \
+            -ex 'set print thread-events off' -ex 'set print inferior-events off' \
+            -ex 'handle all nostop noprint pass' \
+            -ex 'handle SIGSEGV SIGABRT SIGBUS SIGFPE SIGILL stop print' \
+            -ex run \
+            -ex "set logging file $stacks" -ex 'set logging redirect on' -ex 'set logging enabled on' \
+            -ex 'thread apply all bt' -ex 'set logging enabled off' \
+            --args "$@" </dev/null 2> >(grep -v -e '^Exception ignored in: <gdb' -e '^Traceback' -e '^  File "/usr/share/gdb' \
+                -e '^    def flush' -e '^KeyboardInterrupt' -e '^$' >&2) || status=$?
+        if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+            echo "third_party: try $try of $1 hung for ${seconds}s" >&2
+            continue
+        fi
+        if [ -s "$stacks" ] && grep -q '^#0 ' "$stacks"; then
+            if grep -qi 'okavel' "$stacks"; then
+                echo "third_party: $1 crashed with Okavel on the stack (try $try):" >&2
+                cat "$stacks" >&2
+                return 1
+            fi
+            echo "third_party: try $try of $1 crashed inside $1, no Okavel frame on any stack:" >&2
+            grep -m 8 '^#' "$stacks" >&2 || true
+            status=1
+            continue
+        fi
+        [ "$try" -eq 1 ] || echo "third_party: $1 passed on try $try" >&2
+        return "$status"
+    done
+    echo "third_party: $1 failed three tries on its own" >&2
+    return 1
+}

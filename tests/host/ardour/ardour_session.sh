@@ -23,8 +23,17 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner "$work/vst
     || { cat "$work/scan.log"; exit 1; }
 
 quietly() { "$@" >"$work/last.log" 2>&1 || { cat "$work/last.log"; return 1; }; }
+# Ardour 7.3's headless tools sometimes abort inside Ardour (a double free) or hang in its
+# butler, with or without a plug-in: those runs are tried again, a wrong bounce never is.
+ardour() { # CLEANUP COMMAND...
+    local cleanup=$1
+    shift
+    quietly third_party 120 "$cleanup" "$@"
+    grep '^third_party:' "$work/last.log" || true
+}
+fresh_session() { rm -rf "$SESSION_DIR"; }
 
-quietly ardour7-lua "$here/create.lua"
+ardour fresh_session ardour7-lua "$here/create.lua"
 
 # The LV2's state: made by the plug-in's own code, put where Ardour keeps the instance's state.
 write_silence "$work/silence.wav"
@@ -51,7 +60,7 @@ bounce_and_compare() { # SNAPSHOT TRACK
     # The bounced snapshots forget that preset; the saved state holds the program anyway.
     sed -i 's/last-preset-uri="VST3-P[^"]*"/last-preset-uri=""/; s/last-preset-label="[^"]*"/last-preset-label=""/' \
         "$SESSION_DIR/$snapshot.ardour"
-    quietly ardour7-export -b float -o "$work/$snapshot.wav" "$SESSION_DIR" "$snapshot"
+    ardour : ardour7-export -b float -o "$work/$snapshot.wav" "$SESSION_DIR" "$snapshot"
     [ -s "$work/$snapshot.wav" ] || { echo "ardour7-export wrote nothing for $snapshot"; status=1; return; }
     for p in 0 0.25 0.5; do
         quietly "$render" "$work/$track-in.wav" "$work/$track-$p.wav" --state "$work/$track.state" --block 512 --phase $p
@@ -75,7 +84,7 @@ fi
 
 # Saved, closed and reopened: the same bounces, and the states Ardour writes back are the
 # ones that went in.
-quietly ardour7-lua "$here/reopen.lua"
+ardour : ardour7-lua "$here/reopen.lua"
 for track in LV2 VST3; do
     bounce_and_compare "reopened-only-$track" "$track"
 done
@@ -91,7 +100,7 @@ fi
 # Without the plug-in, Ardour logs an error, exits with 0 and bounces the dry track: the
 # comparison must catch that.
 mkdir -p "$work/empty"
-LV2_PATH=$work/empty quietly ardour7-export -b float -o "$work/missing.wav" "$SESSION_DIR" only-LV2
+LV2_PATH=$work/empty ardour : ardour7-export -b float -o "$work/missing.wav" "$SESSION_DIR" only-LV2
 if $support compare "$work/missing.wav" "$work/only-LV2-expected.wav" 1e-5 >/dev/null; then
     echo "a bounce without the plug-in passed the comparison"; status=1
 else

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs the fuzzers for longer than the test command's bounded minute, keeping what they learn:
+# each target's corpus lives in fuzz-corpus/NAME and grows from run to run, and an input that
+# fails is written into fuzz-corpus/NAME-findings/ (add it to tests/fuzz/seeds/NAME and to a
+# unit test once mended). The targets run side by side, each for the whole time.
+# Usage: tools/fuzz.sh [--minutes N] [state] [preset]     (default: 10 minutes, both)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=10
+names=()
+while [ $# -gt 0 ]; do
+    case $1 in
+        --minutes) minutes=${2:?--minutes needs a number}; shift 2 ;;
+        state | preset) names+=("$1"); shift ;;
+        *) echo "usage: tools/fuzz.sh [--minutes N] [state] [preset]" >&2; exit 2 ;;
+    esac
+done
+[[ $minutes =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "--minutes takes a whole number above 0, not '$minutes'" >&2; exit 2; }
+[ ${#names[@]} -gt 0 ] || names=(state preset)
+
+bash tools/install-deps.sh
+source tools/sanitizers.sh
+build_asan "${names[@]/#/okavel_fuzz_}" >/dev/null
+
+mkdir -p fuzz-corpus
+pids=()
+for name in "${names[@]}"; do
+    run_fuzzer "$name" $((minutes * 60)) "fuzz-corpus/$name" "fuzz-corpus/$name-findings" >"fuzz-corpus/$name.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!names[@]}"; do
+    name=${names[$i]}
+    if wait "${pids[$i]}"; then
+        echo "$name: no finding"
+    else
+        echo "$name: a finding (fuzz-corpus/$name-findings/):"
+        status=1
+    fi
+    grep -E '^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY' "fuzz-corpus/$name.log" | tail -n 8
+done
+exit $status
