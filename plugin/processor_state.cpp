@@ -165,30 +165,29 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
     // ill-formed sequences it lets through become U+FFFD.
     const auto text = dovetail_valid_utf8 (juce::String::createStringFromData (data, std::max (size, 0)));
 
-    // What a failed load leaves the switch at: the value the last load or parameter change
-    // set, even when no block has run since.
+    // The one-program layouts fill in only the current program and the switch.
     statecontents loaded;
     loaded.current = bank.current();
     loaded.monitor = audio.postedmonitor();
     for (int p = 0; p < programcount; ++p)
         loaded.programs[(size_t) p] = bank.get (p);
 
-    const auto error = readstate (text, loaded);
-    if (error.isEmpty())
-    {
-        bank.setcurrent (loaded.current);
-        for (int p = 0; p < programcount; ++p)
-        {
-            const auto& preset = loaded.programs[(size_t) p];
-            bank.rename (p, preset.name);
-            for (int k = 0; k < potcount; ++k)
-                bank.setvalue (p, k, preset.values[(size_t) k]);
-        }
-        applystatevalues (loaded.monitor);
-    }
-    else
+    if (const auto error = readstate (text, loaded); error.isNotEmpty())
     {
         debug ("Error loading saved data: " + error);
+        // The parameters are sent again as they are; the switch from the value the last load
+        // or parameter change set, even when no block has run since.
         applystatevalues (audio.postedmonitor());
+        return;
     }
+
+    bank.setcurrent (loaded.current);
+    for (int p = 0; p < programcount; ++p)
+    {
+        const auto& preset = loaded.programs[(size_t) p];
+        bank.rename (p, preset.name);
+        for (int k = 0; k < potcount; ++k)
+            bank.setvalue (p, k, preset.values[(size_t) k]);
+    }
+    applystatevalues (loaded.monitor);
 }

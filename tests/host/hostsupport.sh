@@ -68,7 +68,13 @@ write_silence() {
 third_party() {
     local seconds=$1 cleanup=$2
     shift 2
-    local try status stacks=$work/third-party-stacks.txt
+    local try status stacks=$work/third-party-stacks.txt program name=${1##*/}
+    # Ardour's tools are shell scripts that exec the program: gdb runs the shell and follows
+    # the exec into the program.
+    program=$(command -v "$1")
+    if [ "$(head -c 2 "$program")" = "#!" ]; then
+        set -- /bin/sh "$program" "${@:2}"
+    fi
     for try in 1 2 3; do
         [ "$try" -eq 1 ] || $cleanup
         rm -f "$stacks"
@@ -84,23 +90,23 @@ third_party() {
             --args "$@" </dev/null 2> >(grep -v -e '^Exception ignored in: <gdb' -e '^Traceback' -e '^  File "/usr/share/gdb' \
                 -e '^    def flush' -e '^KeyboardInterrupt' -e '^$' >&2) || status=$?
         if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-            echo "third_party: try $try of $1 hung for ${seconds}s" >&2
+            echo "third_party: try $try of $name hung for ${seconds}s" >&2
             continue
         fi
         if [ -s "$stacks" ] && grep -q '^#0 ' "$stacks"; then
             if grep -qi 'okavel' "$stacks"; then
-                echo "third_party: $1 crashed with Okavel on the stack (try $try):" >&2
+                echo "third_party: $name crashed with Okavel on the stack (try $try):" >&2
                 cat "$stacks" >&2
                 return 1
             fi
-            echo "third_party: try $try of $1 crashed inside $1, no Okavel frame on any stack:" >&2
+            echo "third_party: try $try of $name crashed inside $name, no Okavel frame on any stack:" >&2
             grep -m 8 '^#' "$stacks" >&2 || true
             status=1
             continue
         fi
-        [ "$try" -eq 1 ] || echo "third_party: $1 passed on try $try" >&2
+        [ "$try" -eq 1 ] || echo "third_party: $name passed on try $try" >&2
         return "$status"
     done
-    echo "third_party: $1 failed three tries on its own" >&2
+    echo "third_party: $name failed three tries on its own" >&2
     return 1
 }
