@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,27 @@ namespace
             EXPECT_GT (harness::get (p, "monitor"), 0.5f) << c.what;
             EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << c.what << ": " << lastlogline (p);
         }
+    }
+
+    // A UTF-8 byte-order mark is skipped; a blob that is the mark alone holds no state, and
+    // reading it must not touch the byte after it (the blob is allocated at its exact size,
+    // so AddressSanitizer sees any read past it).
+    TEST (SavedState, ByteOrderMark)
+    {
+        OkavelAudioProcessor p;
+        p.changeProgramName (0, "Before");
+        const auto before = savestate (p);
+        const std::vector<char> bom { '\xef', '\xbb', '\xbf' };
+        p.setStateInformation (bom.data(), (int) bom.size());
+        EXPECT_EQ (savestate (p), before);
+        EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << lastlogline (p);
+
+        const auto text = freshstate (3, "1");
+        std::vector<char> marked (bom);
+        marked.insert (marked.end(), text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8());
+        p.setStateInformation (marked.data(), (int) marked.size());
+        EXPECT_EQ (p.getCurrentProgram(), 3);
+        EXPECT_EQ (p.getProgramName (0), "Program 1");
     }
 
     TEST (SavedState, MonitorThreshold)
