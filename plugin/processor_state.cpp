@@ -54,15 +54,11 @@ namespace
         dovetail_fieldreader lines (text, '\n');
         juce::String error;
 
-        auto readline = [&] (juce::String& line, bool mayberunout) {
+        auto readline = [&] (juce::String& line) {
             switch (lines.next (line))
             {
                 case dovetail_fieldreader::result::complete: return true;
-                case dovetail_fieldreader::result::exhausted:
-                    if (mayberunout)
-                        return true;
-                    error = "the data ends before line " + juce::String (lines.number());
-                    return false;
+                case dovetail_fieldreader::result::exhausted: error = "the data ends before line " + juce::String (lines.number()); return false;
                 case dovetail_fieldreader::result::unterminated:
                     error = "the data ends in the middle of line " + juce::String (lines.number());
                     return false;
@@ -71,11 +67,11 @@ namespace
         };
         auto readint = [&] (int& value) {
             juce::String line;
-            return readline (line, false) && dovetail_numbers::readint (line, value, error);
+            return readline (line) && dovetail_numbers::readint (line, value, error);
         };
         auto readfloat = [&] (float& value) {
             juce::String line;
-            return readline (line, false) && dovetail_numbers::readfloat (line, value, error);
+            return readline (line) && dovetail_numbers::readfloat (line, value, error);
         };
         auto readmonitor = [&] {
             float value = 0.0f;
@@ -103,7 +99,7 @@ namespace
 
             for (auto& preset : into.programs)
             {
-                if (! readline (preset.name, true))
+                if (! readline (preset.name))
                     return error;
                 for (auto& value : preset.values)
                     if (! readfloat (value))
@@ -183,11 +179,6 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
 
     bank.setcurrent (loaded.current);
     for (int p = 0; p < programcount; ++p)
-    {
-        const auto& preset = loaded.programs[(size_t) p];
-        bank.rename (p, preset.name);
-        for (int k = 0; k < potcount; ++k)
-            bank.setvalue (p, k, preset.values[(size_t) k]);
-    }
+        bank.set (p, loaded.programs[(size_t) p]);
     applystatevalues (loaded.monitor);
 }

@@ -120,6 +120,13 @@ pluginpreset programbank::get (int program) const
     return p;
 }
 
+void programbank::set (int program, const pluginpreset& preset)
+{
+    rename (program, preset.name);
+    for (int k = 0; k < potcount; ++k)
+        setvalue (program, k, preset.values[(size_t) k]);
+}
+
 void programbank::sendcurrent()
 {
     const int program = currentprogram.load();

@@ -49,6 +49,8 @@ public:
     void potchanged (int pot, float value);
 
     pluginpreset get (int program) const;
+    // Names and values a program as a whole, as a state load does.
+    void set (int program, const pluginpreset& preset);
     float value (int program, int pot) const { return slots[(size_t) program].values[(size_t) pot].load (std::memory_order_relaxed); }
     void setvalue (int program, int pot, float v) { slots[(size_t) program].values[(size_t) pot].store (v, std::memory_order_relaxed); }
     juce::String name (int program) const { return slots[(size_t) program].name; }

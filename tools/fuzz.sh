@@ -22,21 +22,4 @@ bash tools/install-deps.sh
 source tools/sanitizers.sh
 build_asan "${names[@]/#/okavel_fuzz_}" >/dev/null
 
-mkdir -p fuzz-corpus
-pids=()
-for name in "${names[@]}"; do
-    run_fuzzer "$name" $((minutes * 60)) "fuzz-corpus/$name" "fuzz-corpus/$name-findings" >"fuzz-corpus/$name.log" 2>&1 &
-    pids+=($!)
-done
-status=0
-for i in "${!names[@]}"; do
-    name=${names[$i]}
-    if wait "${pids[$i]}"; then
-        echo "$name: no finding"
-    else
-        echo "$name: a finding (fuzz-corpus/$name-findings/):"
-        status=1
-    fi
-    grep -E '^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY' "fuzz-corpus/$name.log" | tail -n 8
-done
-exit $status
+run_fuzzers $((minutes * 60)) fuzz-corpus "${names[@]}"

@@ -23,17 +23,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 # Each fuzzer starts from the seeds alone, so the test command's minute is the same every time.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for name in state preset; do
-    run_fuzzer $name "$fuzzseconds" "$scratch/$name" "$scratch/$name-findings" >"$scratch/$name.log" 2>&1 &
-    eval "fuzzer_$name=\$!"
-done
-status=0
-for name in state preset; do
-    pid_var="fuzzer_$name"
-    wait "${!pid_var}" || status=1
-    tail -n 12 "$scratch/$name.log"
-done
-[ $status -eq 0 ] || { echo "a fuzzer found a failing input"; exit 1; }
+run_fuzzers "$fuzzseconds" "$scratch" state preset || { echo "a fuzzer found a failing input"; exit 1; }
 
 echo "== ThreadSanitizer"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp

@@ -29,3 +29,28 @@ run_fuzzer() { # NAME SECONDS CORPUS FINDINGS
     build-asan/tests/fuzz/okavel_fuzz_$name -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
         -artifact_prefix="$findings/" "$corpus" tests/fuzz/seeds/$name
 }
+
+# Runs the fuzzers NAMES side by side for SECONDS each, with corpus ROOT/NAME, findings in
+# ROOT/NAME-findings and the output in ROOT/NAME.log; then prints each one's result and
+# ending. Fails when any of them found a failing input.
+run_fuzzers() { # SECONDS ROOT NAMES...
+    local seconds=$1 root=$2 name status=0
+    shift 2
+    local pids=()
+    mkdir -p "$root"
+    for name in "$@"; do
+        run_fuzzer "$name" "$seconds" "$root/$name" "$root/$name-findings" >"$root/$name.log" 2>&1 &
+        pids+=($!)
+    done
+    for name in "$@"; do
+        if wait "${pids[0]}"; then
+            echo "$name: no finding"
+        else
+            echo "$name: a finding ($root/$name-findings/):"
+            status=1
+        fi
+        pids=("${pids[@]:1}")
+        grep -E '^(stat::|#[0-9]+ +DONE)|ERROR|SUMMARY' "$root/$name.log" | tail -n 8
+    done
+    return $status
+}
