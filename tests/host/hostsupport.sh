@@ -58,8 +58,8 @@ write_silence() {
 }
 
 # Runs a program that is not Okavel's (Ardour's tools) and that can crash or hang on its own,
-# with or without any plug-in. It runs under gdb, so a crash shows its stack: a crash with no
-# frame of Okavel's on any thread's stack, or a hang past SECONDS, is the program's own fault
+# with or without any plug-in. It runs under gdb, so a crash shows its stacks: a crash with no
+# frame of Okavel's on the crashing thread's stack, or a hang past SECONDS, is the program's own fault
 # and is tried again (three tries in all, each said); a crash with Okavel on the stack and an
 # ordinary failure (an exit status the program chose) fail at once, never retried.
 # Before a second try, CLEANUP (a command, or :) undoes what a broken try left behind. The
@@ -68,7 +68,7 @@ write_silence() {
 third_party() {
     local seconds=$1 cleanup=$2
     shift 2
-    local try status stacks=$work/third-party-stacks.txt program name=${1##*/}
+    local try status stacks=$work/third-party-stacks.txt crashed=$work/third-party-crashed.txt program name=${1##*/}
     # Ardour's tools are shell scripts that exec the program: gdb runs the shell and follows
     # the exec into the program.
     program=$(command -v "$1")
@@ -77,7 +77,7 @@ third_party() {
     fi
     for try in 1 2 3; do
         [ "$try" -eq 1 ] || $cleanup
-        rm -f "$stacks"
+        rm -f "$stacks" "$crashed"
         status=0
         timeout -k 10 "$seconds" gdb -q -nx -batch --return-child-result \
             -ex 'set debuginfod enabled off' -ex 'set pagination off' -ex 'set confirm off' \
@@ -85,22 +85,25 @@ third_party() {
             -ex 'handle all nostop noprint pass' \
             -ex 'handle SIGSEGV SIGABRT SIGBUS SIGFPE SIGILL stop print' \
             -ex run \
-            -ex "set logging file $stacks" -ex 'set logging redirect on' -ex 'set logging enabled on' \
-            -ex 'thread apply all bt' -ex 'set logging enabled off' \
+            -ex 'set logging redirect on' \
+            -ex "set logging file $crashed" -ex 'set logging enabled on' -ex 'bt' -ex 'set logging enabled off' \
+            -ex "set logging file $stacks" -ex 'set logging enabled on' -ex 'thread apply all bt' -ex 'set logging enabled off' \
             --args "$@" </dev/null 2> >(grep -v -e '^Exception ignored in: <gdb' -e '^Traceback' -e '^  File "/usr/share/gdb' \
                 -e '^    def flush' -e '^KeyboardInterrupt' -e '^$' >&2) || status=$?
         if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
             echo "third_party: try $try of $name hung for ${seconds}s" >&2
             continue
         fi
-        if [ -s "$stacks" ] && grep -q '^#0 ' "$stacks"; then
-            if grep -qi 'okavel' "$stacks"; then
-                echo "third_party: $name crashed with Okavel on the stack (try $try):" >&2
+        # The thread that took the signal decides: Okavel's idle threads (its timer, its message
+        # loop) are on the other stacks of every host that loaded it.
+        if [ -s "$crashed" ] && grep -q '^#0 ' "$crashed"; then
+            if grep -qi 'okavel' "$crashed"; then
+                echo "third_party: $name crashed with Okavel on the crashing thread's stack (try $try):" >&2
                 cat "$stacks" >&2
                 return 1
             fi
-            echo "third_party: try $try of $name crashed inside $name, no Okavel frame on any stack:" >&2
-            grep -m 8 '^#' "$stacks" >&2 || true
+            echo "third_party: try $try of $name crashed inside $name, no Okavel frame on the crashing thread's stack:" >&2
+            grep -m 12 '^#' "$crashed" >&2 || true
             status=1
             continue
         fi
