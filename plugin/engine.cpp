@@ -44,6 +44,7 @@ void okavelengine::prepare (double newsamplerate, int samplesperblock)
     filter.setup ((double) samplerate, filter.getcutoff(), filterresonance);
     setfiltercutoff (values[potlowpass]);
     filter.reset();
+    processedsinceprepare = false;
 }
 
 void okavelengine::setfiltercutoff (float v)
@@ -57,7 +58,10 @@ void okavelengine::setfiltercutoff (float v)
 void okavelengine::applypostedchanges()
 {
     const auto changed = handoff.changed.exchange (0, std::memory_order_acquire);
-    const auto jumps = handoff.jumps.exchange (0, std::memory_order_acquire);
+    // Before the first block after a prepare nothing has sounded yet, so there is nothing to
+    // ramp from: values a host sets between preparing and running land at once, as values set
+    // before preparing do.
+    const auto jumps = handoff.jumps.exchange (0, std::memory_order_acquire) | (processedsinceprepare ? 0u : changed);
     if ((changed | jumps) == 0)
         return;
 

@@ -66,6 +66,7 @@ private:
     enginehandoff handoff;
     std::array<float, potcount> values = defaultpotvalues();
     std::array<linearsmoother, potcount> smoothers;
+    bool processedsinceprepare = false;
     float monitor = 0.0f;
     linearsmoother monitorsmoother;
     float samplerate = 44100.0f;

@@ -86,6 +86,7 @@ double okavelengine::step (float* const* channels, int n, int i, const runvalues
 void okavelengine::process (float* const* channels, int n, int length)
 {
     applypostedchanges();
+    processedsinceprepare = true;
 
     auto meter = levels.peek();
     const auto before = meter;

@@ -1,5 +1,6 @@
 #include "parametercurves.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -40,3 +41,31 @@ namespace curves
 
     double linear (float v) { return (double) v; }
 }
+
+namespace portcurves
+{
+    double frequencyhz (float v) { return curves::frequencytexthz (v); }
+    double frequencyfromhz (double hz) { return curves::frequencyfromtexthz (hz); }
+
+    constexpr double thresholdoffdb = -96.0;
+    double thresholddb (float v) { return std::max (20.0 * std::log10 (curves::thresholdgain (v)), thresholdoffdb); }
+    double thresholdfromdb (double db)
+    {
+        if (db <= thresholdoffdb)
+            return 0.0;
+        return curves::thresholdfromgain (std::pow (10.0, (double) (float) db * 0.05));
+    }
+
+    double attackms (float v) { return curves::attacktextms (v); }
+    double attackfromms (double ms) { return curves::attackfromtextms (ms); }
+
+    double releasems (float v) { return curves::releasetextms (v); }
+    double releasefromms (double ms) { return curves::releasefromtextms (ms); }
+
+    double cutoffhz (float v) { return curves::cutofftexthz (v); }
+    double cutofffromhz (double hz) { return curves::cutofffromtexthz (hz); }
+
+    double gain (float v) { return (double) v; }
+    double fromgain (double g) { return g; }
+}
+

@@ -26,3 +26,28 @@ namespace curves
 
     double linear (float v);
 }
+
+// The parameters' values as LV2 hosts show them on control ports, in their own units. The
+// numbers are the host texts' numbers, so a port set to 45 and the text "45hz" give the
+// same value.
+namespace portcurves
+{
+    double frequencyhz (float v);
+    double frequencyfromhz (double hz);
+
+    // Decibels of the threshold's gain; its lowest value, -96 dB, is off.
+    double thresholddb (float v);
+    double thresholdfromdb (double db);
+
+    double attackms (float v);
+    double attackfromms (double ms);
+
+    double releasems (float v);
+    double releasefromms (double ms);
+
+    double cutoffhz (float v);
+    double cutofffromhz (double hz);
+
+    double gain (float v);
+    double fromgain (double g);
+}

@@ -19,13 +19,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeparameterlayout()
                     .withValueFromStringFunction ([fromtext] (const juce::String& t) { return fromtext (t) > 0.5f; })));
             continue;
         }
-        layout.add (std::make_unique<juce::AudioParameterFloat> (id, row.name, juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f),
-                                                                 row.defaultvalue,
-                                                                 juce::AudioParameterFloatAttributes()
-                                                                     .withLabel ({})
-                                                                     .withCategory (juce::AudioProcessorParameter::genericParameter)
-                                                                     .withStringFromValueFunction (row.totext)
-                                                                     .withValueFromStringFunction (row.fromtext)));
+        layout.add (std::make_unique<dovetail_unitsparameter> (id, row.name, juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f),
+                                                               row.defaultvalue,
+                                                               juce::AudioParameterFloatAttributes()
+                                                                   .withLabel ({})
+                                                                   .withCategory (juce::AudioProcessorParameter::genericParameter)
+                                                                   .withStringFromValueFunction (row.totext)
+                                                                   .withValueFromStringFunction (row.fromtext),
+                                                               row.portunits));
     }
     return layout;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../framework/dovetail_unitsparameter.h"
 #include "parametercurves.h"
 #include "parametertexts.h"
 
@@ -33,27 +34,43 @@ struct parameterfacts
     juce::String (*label) (float v);
     const char* help;
     int column, row; // position in the editor's grid of controls
+    // The unit LV2 hosts show the value in; none for the switch, which is a toggle.
+    dovetail_portunits portunits;
 
     bool isswitch() const { return pot < 0; }
 };
 
 constexpr int notapot = -1;
 
+namespace units
+{
+    inline constexpr const char* hz = "http://lv2plug.in/ns/extensions/units#hz";
+    inline constexpr const char* db = "http://lv2plug.in/ns/extensions/units#db";
+    inline constexpr const char* ms = "http://lv2plug.in/ns/extensions/units#ms";
+    inline constexpr const char* coef = "http://lv2plug.in/ns/extensions/units#coef";
+}
+
 inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
     { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq, "Frequency of the sub-oscillator",
-      0, 0 },
+      0, 0, { units::hz, portcurves::frequencyhz, portcurves::frequencyfromhz, true } },
     { "threshold", "Threshold", "Threshold", potthreshold, 0.02f, 0.0f, curves::thresholdgain, tothreshold, fromthreshold, labelthreshold,
-      "Threshold for side-chain signal detection", 0, 1 },
+      "Threshold for side-chain signal detection", 0, 1,
+      { units::db, portcurves::thresholddb, portcurves::thresholdfromdb, false, "Off", 0.0f } },
     { "attack", "Attack", "Attack", potattack, 0.17f, 0.0f, curves::attackms, toattack, fromattack, labelattack,
-      "Attack time of envelope follower controlling the sub-oscillator", 0, 2 },
+      "Attack time of envelope follower controlling the sub-oscillator", 0, 2,
+      { units::ms, portcurves::attackms, portcurves::attackfromms } },
     { "release", "Release", "Release", potrelease, 0.18f, 0.0f, curves::releasems, torelease, fromrelease, labelrelease,
-      "Release time of envelope follower controlling the sub-oscillator", 0, 3 },
+      "Release time of envelope follower controlling the sub-oscillator", 0, 3,
+      { units::ms, portcurves::releasems, portcurves::releasefromms } },
     { "lowpass", "Sidechain lowpass", "Sidechain lowpass", potlowpass, 0.0f, 0.0f, curves::cutoffhz, tocutoff, fromcutoff, labelcutoff,
-      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0 },
+      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0,
+      { units::hz, portcurves::cutoffhz, portcurves::cutofffromhz, true, "Off", 1.0f } },
     { "monitor", "Monitor sidechain", "Monitor Sidechain", notapot, 0.0f, 0.01f, curves::linear, toswitch, fromswitch, nullptr,
-      "Listen to side-chain signal controlling the envelope follower", 1, 1 },
-    { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the original signal", 1, 2 },
-    { "wet", "Wet", "Wet", potwet, 0.18f, 0.01f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the sub-oscillator", 1, 3 },
+      "Listen to side-chain signal controlling the envelope follower", 1, 1, {} },
+    { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the original signal", 1, 2,
+      { units::coef, portcurves::gain, portcurves::fromgain } },
+    { "wet", "Wet", "Wet", potwet, 0.18f, 0.01f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the sub-oscillator", 1, 3,
+      { units::coef, portcurves::gain, portcurves::fromgain } },
 } };
 
 constexpr int monitorcontrol = 5;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "plugin/parameters.h"
@@ -163,5 +164,56 @@ namespace
             EXPECT_EQ (lines[i + 2], expected) << "README line for " << row.id;
         }
         EXPECT_FALSE (lines[all.size() + 2].startsWith ("|")) << "a README row without a parameter";
+    }
+}
+
+namespace
+{
+    // LV2 hosts set parameters on control ports in the parameters' own units: a port value and
+    // the same number typed as host text give the same value; values survive the trip to the
+    // port and back; the switch is a plain toggle.
+    TEST (ParameterSet, PortUnitsAgreeWithTheTexts)
+    {
+        struct portcase
+        {
+            const char* id;
+            float port;
+            const char* text;
+        };
+        const portcase cases[] = {
+            { "freq", 45.0f, "45hz" },       { "freq", 20.0f, "20hz" },        { "freq", 100.0f, "100hz" },
+            { "threshold", -30.0f, "-30db" }, { "threshold", -3.0f, "-3db" },  { "threshold", -96.0f, "off" },
+            { "attack", 120.0f, "120ms" },    { "release", 600.0f, "600ms" },   { "lowpass", 2000.0f, "2000hz" },
+            { "lowpass", 20000.0f, "off" },   { "dry", 0.5f, "0.5" },           { "wet", 0.25f, "0.25" },
+        };
+        OkavelAudioProcessor p;
+        for (const auto& c : cases)
+        {
+            auto* param = p.parameters().getParameter (c.id);
+            const auto* units = dynamic_cast<const juce::LV2ControlPortUnits*> (param);
+            ASSERT_NE (units, nullptr) << c.id;
+            EXPECT_EQ (units->fromPortValue (c.port), param->getValueForText (c.text)) << c.id << " at " << c.port;
+        }
+
+        for (const auto& row : parametertable)
+        {
+            auto* param = p.parameters().getParameter (row.id);
+            const auto* units = dynamic_cast<const juce::LV2ControlPortUnits*> (param);
+            if (row.isswitch())
+            {
+                EXPECT_EQ (units, nullptr) << row.id << " is a toggle, not a unit";
+                continue;
+            }
+            ASSERT_NE (units, nullptr) << row.id;
+            EXPECT_TRUE (juce::String (units->getPortUnitUri()).startsWith ("http://lv2plug.in/ns/extensions/units#")) << row.id;
+            for (int i = 0; i <= 64; ++i)
+            {
+                const float v = (float) i / 64.0f;
+                EXPECT_NEAR (units->fromPortValue (units->toPortValue (v)), v, 2e-6f) << row.id << " at " << v;
+            }
+            EXPECT_EQ (units->fromPortValue (std::numeric_limits<float>::quiet_NaN()), 0.0f) << row.id;
+            EXPECT_EQ (units->fromPortValue (-1.0e9f), 0.0f) << row.id;
+            EXPECT_EQ (units->fromPortValue (1.0e9f), 1.0f) << row.id;
+        }
     }
 }

@@ -73,6 +73,16 @@ namespace
         EXPECT_EQ (okaveltestview::smoother (p, potwet).ramplength, (int) std::floor ((double) 0.01f * 48000.0));
         EXPECT_EQ (okaveltestview::monitorsmoother (p).ramplength, (int) std::floor ((double) 0.01f * 48000.0));
 
+        // Set after preparing but before anything sounded: lands at once, as if set before.
+        harness::set (p, "freq", 0.3f);
+        harness::set (p, "monitor", 1.0f);
+        harness::process (p, audio, 1);
+        EXPECT_EQ (okaveltestview::value (p, potfreq), 0.3f) << "first block after preparing";
+        EXPECT_EQ (okaveltestview::monitorsmoother (p).current, 1.0f);
+        harness::set (p, "monitor", 0.0f);
+        audio.assign (2, std::vector<float> ((size_t) okaveltestview::monitorsmoother (p).ramplength, 0.0f));
+        harness::process (p, audio, (int) audio[0].size());
+
         harness::set (p, "freq", 0.1f);
         audio.assign (2, std::vector<float> (47, 0.0f));
         harness::process (p, audio, 47);

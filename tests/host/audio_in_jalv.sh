@@ -3,6 +3,7 @@
 #  1. a saved state (Program 1 at 20 Hz, Program 4 at 100 Hz, Dry 0) loaded with jalv -l:
 #     the sub sounds at 20 Hz;
 #  2. the host's program preset 4: the sub glides to 100 Hz;
+#  2b. Frequency set to 30 Hz on its control port, as jalv's console sets it: heard at 30 Hz;
 #  3. jalv.gtk3 with the same state: a real pointer drag of 50 px up on Frequency (xdotool)
 #     raises it by a quarter of the range: 10^(0.699 x 0.25 + 1.301) = 29.9 Hz.
 # Usage: audio_in_jalv.sh JACKRIG RENDERER ARTEFACTS_DIR   (needs an X display for step 3)
@@ -48,6 +49,9 @@ expect_frequency "saved state" 20
 echo "preset $uri:preset4" >&3
 sleep 1.5
 expect_frequency "program preset 4" 100
+echo "freq = 30" >&3
+sleep 0.5
+expect_frequency "Frequency set to 30 on its control port" 30
 exec 3>&-
 wait "$jalv" 2>/dev/null || true
 

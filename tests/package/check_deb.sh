@@ -68,6 +68,23 @@ for page in okavel okavel-render; do
 done
 echo "ok      the desktop entry and the manual pages"
 
+# The LV2 data against the LV2 specifications, as hosts read it; the facts hosts and package
+# managers show about the plug-in.
+lv2_validate "$work"/root/usr/lib/lv2/Okavel.lv2/*.ttl >"$work/lv2_validate" 2>&1 || true
+if ! grep -q "^Found 0 errors" "$work/lv2_validate"; then
+    grep -v '^Skipping' "$work/lv2_validate"; fail "lv2_validate"
+else
+    echo "ok      lv2_validate: $(grep '^Found' "$work/lv2_validate")"
+fi
+dsp=$work/root/usr/lib/lv2/Okavel.lv2/dsp.ttl
+homepage=$(dpkg-deb -f "$deb" Homepage)
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+for fact in "doap:homepage <$homepage>" "foaf:mbox <mailto:${maintainer#*<}" "doap:license <" "doap:shortdesc \"" "lv2:GeneratorPlugin"; do
+    grep -qF "${fact%>}" "$dsp" || fail "the LV2 data lacks $fact"
+done
+grep -q "units:unit" "$dsp" || fail "the LV2 controls have no units"
+echo "ok      home page $homepage and contact $maintainer in the package and the LV2 data"
+
 # Info-level tags are shown too (-I), but only errors and warnings fail.
 if lintian -I --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian.err"; then
     echo "ok      lintian: $(grep -c . "$work/lintian" || true) tags beyond the explained overrides"

@@ -101,7 +101,13 @@ else
     echo "dlopen:Depends=" >>"$work/debian/substvars"
 fi
 
-dpkg-gencontrol -pokavel -v"$version" -T"$work/debian/substvars" -P"$staging"
+# The contact address and home page, as the build gave them to the plug-ins.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+contact=$(cached OKAVEL_SUPPORT_EMAIL)
+homepage=$(cached OKAVEL_HOMEPAGE)
+[ -n "$contact" ] && [ -n "$homepage" ] || die "$build/CMakeCache.txt names no contact address or home page"
+dpkg-gencontrol -pokavel -v"$version" -T"$work/debian/substvars" -P"$staging" \
+    -Vokavel:Contact="$contact" -Vokavel:Homepage="$homepage"
 (cd "$staging" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$staging/DEBIAN/md5sums"
 chmod 0644 "$staging/DEBIAN/control" "$staging/DEBIAN/md5sums"
 
