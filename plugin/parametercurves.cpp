@@ -68,4 +68,3 @@ namespace portcurves
     double gain (float v) { return (double) v; }
     double fromgain (double g) { return g; }
 }
-

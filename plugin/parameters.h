@@ -42,35 +42,40 @@ struct parameterfacts
 
 constexpr int notapot = -1;
 
-namespace units
+// The units LV2 hosts show the values in (the switch is a toggle, with no unit).
+namespace ports
 {
     inline constexpr const char* hz = "http://lv2plug.in/ns/extensions/units#hz";
     inline constexpr const char* db = "http://lv2plug.in/ns/extensions/units#db";
     inline constexpr const char* ms = "http://lv2plug.in/ns/extensions/units#ms";
     inline constexpr const char* coef = "http://lv2plug.in/ns/extensions/units#coef";
+
+    inline constexpr dovetail_portunits frequency { hz, portcurves::frequencyhz, portcurves::frequencyfromhz, true };
+    inline constexpr dovetail_portunits threshold { db, portcurves::thresholddb, portcurves::thresholdfromdb, false, "Off", 0.0f };
+    inline constexpr dovetail_portunits attack { ms, portcurves::attackms, portcurves::attackfromms };
+    inline constexpr dovetail_portunits release { ms, portcurves::releasems, portcurves::releasefromms };
+    inline constexpr dovetail_portunits lowpass { hz, portcurves::cutoffhz, portcurves::cutofffromhz, true, "Off", 1.0f };
+    inline constexpr dovetail_portunits gain { coef, portcurves::gain, portcurves::fromgain };
+    inline constexpr dovetail_portunits toggle {};
 }
 
 inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
     { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq, "Frequency of the sub-oscillator",
-      0, 0, { units::hz, portcurves::frequencyhz, portcurves::frequencyfromhz, true } },
+      0, 0, ports::frequency },
     { "threshold", "Threshold", "Threshold", potthreshold, 0.02f, 0.0f, curves::thresholdgain, tothreshold, fromthreshold, labelthreshold,
-      "Threshold for side-chain signal detection", 0, 1,
-      { units::db, portcurves::thresholddb, portcurves::thresholdfromdb, false, "Off", 0.0f } },
+      "Threshold for side-chain signal detection", 0, 1, ports::threshold },
     { "attack", "Attack", "Attack", potattack, 0.17f, 0.0f, curves::attackms, toattack, fromattack, labelattack,
-      "Attack time of envelope follower controlling the sub-oscillator", 0, 2,
-      { units::ms, portcurves::attackms, portcurves::attackfromms } },
+      "Attack time of envelope follower controlling the sub-oscillator", 0, 2, ports::attack },
     { "release", "Release", "Release", potrelease, 0.18f, 0.0f, curves::releasems, torelease, fromrelease, labelrelease,
-      "Release time of envelope follower controlling the sub-oscillator", 0, 3,
-      { units::ms, portcurves::releasems, portcurves::releasefromms } },
+      "Release time of envelope follower controlling the sub-oscillator", 0, 3, ports::release },
     { "lowpass", "Sidechain lowpass", "Sidechain lowpass", potlowpass, 0.0f, 0.0f, curves::cutoffhz, tocutoff, fromcutoff, labelcutoff,
-      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0,
-      { units::hz, portcurves::cutoffhz, portcurves::cutofffromhz, true, "Off", 1.0f } },
+      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0, ports::lowpass },
     { "monitor", "Monitor sidechain", "Monitor Sidechain", notapot, 0.0f, 0.01f, curves::linear, toswitch, fromswitch, nullptr,
-      "Listen to side-chain signal controlling the envelope follower", 1, 1, {} },
+      "Listen to side-chain signal controlling the envelope follower", 1, 1, ports::toggle },
     { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the original signal", 1, 2,
-      { units::coef, portcurves::gain, portcurves::fromgain } },
+      ports::gain },
     { "wet", "Wet", "Wet", potwet, 0.18f, 0.01f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the sub-oscillator", 1, 3,
-      { units::coef, portcurves::gain, portcurves::fromgain } },
+      ports::gain },
 } };
 
 constexpr int monitorcontrol = 5;

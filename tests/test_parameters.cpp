@@ -1,6 +1,6 @@
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "plugin/parameters.h"
 #include "tests/support/harness.h"
@@ -181,10 +181,9 @@ namespace
             const char* text;
         };
         const portcase cases[] = {
-            { "freq", 45.0f, "45hz" },       { "freq", 20.0f, "20hz" },        { "freq", 100.0f, "100hz" },
-            { "threshold", -30.0f, "-30db" }, { "threshold", -3.0f, "-3db" },  { "threshold", -96.0f, "off" },
-            { "attack", 120.0f, "120ms" },    { "release", 600.0f, "600ms" },   { "lowpass", 2000.0f, "2000hz" },
-            { "lowpass", 20000.0f, "off" },   { "dry", 0.5f, "0.5" },           { "wet", 0.25f, "0.25" },
+            { "freq", 45.0f, "45hz" },        { "freq", 20.0f, "20hz" },      { "freq", 100.0f, "100hz" },   { "threshold", -30.0f, "-30db" },
+            { "threshold", -3.0f, "-3db" },   { "threshold", -96.0f, "off" }, { "attack", 120.0f, "120ms" }, { "release", 600.0f, "600ms" },
+            { "lowpass", 2000.0f, "2000hz" }, { "lowpass", 20000.0f, "off" }, { "dry", 0.5f, "0.5" },        { "wet", 0.25f, "0.25" },
         };
         OkavelAudioProcessor p;
         for (const auto& c : cases)

@@ -2,7 +2,8 @@
 # A session saved by Ardour with the LV2 as it was before its parameters became control ports
 # (oldlv2/: one track, a stored state with Program 3 renamed and non-default values, made as
 # oldlv2/make.lua says): opened with today's LV2, its bounce must match the in-process render
-# of the track's input with that state, and Ardour must list each parameter once.
+# of the track's input with that state, Ardour must list each parameter once, and Frequency
+# set through Ardour's control must be heard.
 # Usage: ardour_old_session.sh RENDERER ARTEFACTS_DIR
 set -euo pipefail
 render=$1
@@ -34,13 +35,23 @@ grep -a -q -x "Old kick" "$work/LV2.state" || { echo "the fixture's state is not
 
 bounce_and_compare okavel LV2
 
-# Each parameter once among the plug-in's controls, under its own name.
+# Each parameter once among the plug-in's controls, under its own name (beside the host's
+# own Enabled and Free Wheeling, which Ardour keeps out of sight), and no property controls,
+# which would be second copies in the automation lanes.
 ardour : ardour7-lua "$here/oldlv2/controls.lua"
 sed -n 's/^control: //p' "$work/last.log" | sort >"$work/controls.txt"
-printf '%s\n' Attack Dry Frequency "Monitor sidechain" Release "Sidechain lowpass" Threshold Wet | sort >"$work/expected-controls.txt"
+printf '%s\n' Attack Dry Enabled "Free Wheeling" Frequency "Monitor sidechain" Release "Sidechain lowpass" Threshold Wet |
+    sort >"$work/expected-controls.txt"
 if ! cmp -s "$work/controls.txt" "$work/expected-controls.txt"; then
     echo "Ardour lists these controls:"; cat "$work/controls.txt"; status=1
+elif grep -q 'Controllable name="property-' "$SESSION_DIR/controls.ardour"; then
+    echo "Ardour keeps property controls for the plug-in:"; grep 'Controllable name="property-' "$SESSION_DIR/controls.ardour"; status=1
 else
-    echo "Ardour lists each of the eight parameters once"
+    echo "Ardour lists each of the eight parameters once, as a control port"
 fi
+# Frequency set to 30 Hz through Ardour's control: the reopened snapshot plays the state
+# with that one change.
+cp "$work/LV2-in.wav" "$work/LV2freq-in.wav"
+quietly "$render" "$work/LV2-in.wav" "$work/scratch.wav" --state "$work/LV2.state" --freq 30hz --save-state "$work/LV2freq.state"
+bounce_and_compare freq30 LV2freq
 exit $status
