@@ -10,7 +10,12 @@ dovetail_unitsparameter::dovetail_unitsparameter (const juce::ParameterID& id, c
     jassert (units.toport != nullptr && units.fromport != nullptr);
 }
 
-float dovetail_unitsparameter::toPortValue (float normalised) const { return (float) units.toport (normalised); }
+juce::Range<float> dovetail_unitsparameter::getPortRange() const { return { units.minimum, units.maximum }; }
+
+float dovetail_unitsparameter::toPortValue (float normalised) const
+{
+    return juce::jlimit (units.minimum, units.maximum, (float) units.toport (normalised));
+}
 
 float dovetail_unitsparameter::fromPortValue (float portvalue) const
 {

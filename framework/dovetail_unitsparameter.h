@@ -7,6 +7,9 @@
 struct dovetail_portunits
 {
     const char* unituri = ""; // an LV2 unit (http://lv2plug.in/ns/extensions/units#hz), or none
+    // The ends of the range as hosts show them; the port values are kept within them, so a
+    // curve's last bit of rounding (20.000002 Hz) never shows.
+    float minimum = 0.0f, maximum = 1.0f;
     double (*toport) (float normalised) = nullptr;
     double (*fromport) (double portvalue) = nullptr;
     bool logarithmic = false;
@@ -23,6 +26,7 @@ public:
     dovetail_unitsparameter (const juce::ParameterID& id, const juce::String& parametername, juce::NormalisableRange<float> parameterrange,
                              float defaultvalue, const juce::AudioParameterFloatAttributes& attributes, dovetail_portunits units);
 
+    juce::Range<float> getPortRange() const override;
     float toPortValue (float normalised) const override;
     float fromPortValue (float portvalue) const override;
     juce::String getPortUnitUri() const override;

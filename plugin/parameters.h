@@ -50,12 +50,12 @@ namespace ports
     inline constexpr const char* ms = "http://lv2plug.in/ns/extensions/units#ms";
     inline constexpr const char* coef = "http://lv2plug.in/ns/extensions/units#coef";
 
-    inline constexpr dovetail_portunits frequency { hz, portcurves::frequencyhz, portcurves::frequencyfromhz, true };
-    inline constexpr dovetail_portunits threshold { db, portcurves::thresholddb, portcurves::thresholdfromdb, false, "Off", 0.0f };
-    inline constexpr dovetail_portunits attack { ms, portcurves::attackms, portcurves::attackfromms };
-    inline constexpr dovetail_portunits release { ms, portcurves::releasems, portcurves::releasefromms };
-    inline constexpr dovetail_portunits lowpass { hz, portcurves::cutoffhz, portcurves::cutofffromhz, true, "Off", 1.0f };
-    inline constexpr dovetail_portunits gain { coef, portcurves::gain, portcurves::fromgain };
+    inline constexpr dovetail_portunits frequency { hz, 20.0f, 100.0f, portcurves::frequencyhz, portcurves::frequencyfromhz, true };
+    inline constexpr dovetail_portunits threshold { db, -96.0f, -3.0f, portcurves::thresholddb, portcurves::thresholdfromdb, false, "Off", 0.0f };
+    inline constexpr dovetail_portunits attack { ms, 50.0f, 500.0f, portcurves::attackms, portcurves::attackfromms };
+    inline constexpr dovetail_portunits release { ms, 150.0f, 1500.0f, portcurves::releasems, portcurves::releasefromms };
+    inline constexpr dovetail_portunits lowpass { hz, 100.0f, 20000.0f, portcurves::cutoffhz, portcurves::cutofffromhz, true, "Off", 1.0f };
+    inline constexpr dovetail_portunits gain { coef, 0.0f, 1.0f, portcurves::gain, portcurves::fromgain };
     inline constexpr dovetail_portunits toggle {};
 }
 

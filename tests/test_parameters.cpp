@@ -205,6 +205,17 @@ namespace
             }
             ASSERT_NE (units, nullptr) << row.id;
             EXPECT_TRUE (juce::String (units->getPortUnitUri()).startsWith ("http://lv2plug.in/ns/extensions/units#")) << row.id;
+            // The ends of the range are the ends of the parameter, shown without rounding dust,
+            // and every port value lies within them.
+            const auto range = units->getPortRange();
+            EXPECT_EQ (range.getStart(), std::round (range.getStart())) << row.id;
+            EXPECT_EQ (range.getEnd(), std::round (range.getEnd())) << row.id;
+            for (float v : { 0.0f, 1.0f })
+            {
+                const float port = units->toPortValue (v);
+                EXPECT_TRUE (port >= range.getStart() && port <= range.getEnd()) << row.id << " at " << v << ": " << port;
+                EXPECT_NEAR (port, v == 0.0f ? range.getStart() : range.getEnd(), 1e-3f * std::max (1.0f, std::abs (port))) << row.id;
+            }
             for (int i = 0; i <= 64; ++i)
             {
                 const float v = (float) i / 64.0f;

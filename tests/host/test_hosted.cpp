@@ -79,8 +79,17 @@ namespace
 
         auto* freq = byname (*p, "Frequency");
         ASSERT_NE (freq, nullptr);
-        EXPECT_NEAR (freq->getValue(), 0.58f, 1e-6f);
-        EXPECT_NEAR (byname (*p, "Dry")->getValue(), 1.0f, 1e-6f);
+        if (GetParam() == format::lv2)
+        {
+            // LV2 hosts see the control ports, in hertz and gains.
+            EXPECT_NEAR (freq->getCurrentValueAsText().getFloatValue(), 50.8666f, 1e-3f);
+            EXPECT_NEAR (byname (*p, "Dry")->getCurrentValueAsText().getFloatValue(), 1.0f, 1e-6f);
+        }
+        else
+        {
+            EXPECT_NEAR (freq->getValue(), 0.58f, 1e-6f);
+            EXPECT_NEAR (byname (*p, "Dry")->getValue(), 1.0f, 1e-6f);
+        }
         if (GetParam() == format::vst3)
         {
             // VST3 reaches the plug-in's own text functions both ways.
@@ -127,7 +136,8 @@ namespace
     }
 
     // The wet signal alone (Dry 0) is the sub: its pitch is the one Frequency is set to,
-    // 20 Hz times 5 to the power of the parameter's value.
+    // 20 Hz times 5 to the power of the parameter's value. Each format's host sets it in its
+    // own terms: the VST3's normalised value; the LV2's control port, in hertz.
     TEST_P (Hosted, SubSoundsAtTheSetFrequency)
     {
         const struct
@@ -139,7 +149,8 @@ namespace
         {
             auto p = load (GetParam());
             ASSERT_NE (p, nullptr);
-            byname (*p, "Frequency")->setValueNotifyingHost (c.value);
+            auto* freq = byname (*p, "Frequency");
+            freq->setValueNotifyingHost (GetParam() == format::vst3 ? c.value : freq->getValueForText (juce::String (c.hz)));
             byname (*p, "Dry")->setValueNotifyingHost (0.0f);
             render (*p, 50); // the glide to the new frequency, and the ramp of Dry
 

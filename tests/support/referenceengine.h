@@ -58,6 +58,8 @@ struct referenceengine
     float rate = 44100;
 
     ramp freq, dry, wet, mon;
+    // Until the first samples after a prepare, changes land at once: nothing has sounded yet.
+    bool started = false;
     double phase = 0, env = 0;
     // The level meter: amplitudes summed over the first two seconds, until someone takes them.
     float metersum = 0;
@@ -101,17 +103,26 @@ struct referenceengine
         computefollower();
         computefilter();
         s1 = s2 = 0;
+        started = false;
+    }
+
+    void aimorjump (ramp& r, float v)
+    {
+        if (started)
+            r.aim (v);
+        else
+            r.jump (v);
     }
 
     void set (int pot, float v)
     {
         pots[pot] = v;
         if (pot == 0)
-            freq.aim (v);
+            aimorjump (freq, v);
         else if (pot == 5)
-            dry.aim (v);
+            aimorjump (dry, v);
         else if (pot == 6)
-            wet.aim (v);
+            aimorjump (wet, v);
         else if (pot == 4)
             computefilter();
         else
@@ -121,7 +132,7 @@ struct referenceengine
     void setmonitor (bool on)
     {
         monitor = on;
-        mon.aim (on ? 1.0f : 0.0f);
+        aimorjump (mon, on ? 1.0f : 0.0f);
     }
 
     float lowpass (float x)
@@ -138,6 +149,7 @@ struct referenceengine
     {
         const size_t n = channels.size();
         const size_t length = n == 0 ? 0 : channels[0].size();
+        started = started || length > 0;
         for (size_t i = 0; i < length; ++i)
         {
             const float f = freq.tick(), d = dry.tick(), w = wet.tick(), m = mon.tick();
