@@ -6,8 +6,10 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "plugin/editor.h"
 
@@ -32,58 +34,123 @@ namespace
                + (double) usage.ru_stime.tv_usec * 1e-6;
     }
 
-    // Runs the message loop for a while; `each` runs every 10 ms meanwhile.
-    void runfor (int milliseconds, const std::function<void()>& each = {})
+    // The steps of the run, each after a pause, on the message thread's own loop: polling
+    // the loop from here would cost more than the editor does when idle.
+    struct script : juce::Timer
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
+        struct step
         {
-            if (each)
-                each();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            int pause; // milliseconds before the step
+            std::function<void()> run;
+        };
+        void timerCallback() override
+        {
+            stopTimer();
+            if (next == steps.size())
+            {
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+                return;
+            }
+            steps[next++].run();
+            if (next < steps.size())
+                startTimer (steps[next].pause);
+            else
+                startTimer (1);
         }
-    }
+        std::vector<step> steps;
+        size_t next = 0;
+    };
 
-    void measure (const char* state, double scale, countingeditor& editor, const std::function<void()>& each = {})
+    struct measurement
     {
-        constexpr int milliseconds = 5000;
-        editor.frames = 0;
-        const double cpu = cpuseconds();
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        runfor (milliseconds, each);
-        const double wall = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-        std::printf ("%-14s %4.0f %%   %6.1f fps   %5.1f %% CPU\n", state, scale * 100.0, editor.frames.load() / wall,
-                     100.0 * (cpuseconds() - cpu) / wall);
-        std::fflush (stdout);
-    }
+        void begin (countingeditor& e)
+        {
+            e.frames = 0;
+            cpu = cpuseconds();
+            wall = juce::Time::getMillisecondCounterHiRes();
+        }
+        void end (const char* state, double scale, countingeditor& e)
+        {
+            const double seconds = (juce::Time::getMillisecondCounterHiRes() - wall) / 1000.0;
+            std::printf ("%-16s %4.0f %%   %6.1f fps   %5.1f %% CPU\n", state, scale * 100.0, e.frames.load() / seconds,
+                         100.0 * (cpuseconds() - cpu) / seconds);
+            std::fflush (stdout);
+        }
+        double cpu = 0, wall = 0;
+    };
 }
 
 int main()
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    std::printf ("state          scale   frames        process\n");
-    for (const double scale : { 1.0, 2.0 })
+    std::printf ("state            scale   frames        process\n");
+
+    // The audio thread's part: a level every 10 ms while music plays (and few wake-ups of
+    // its own otherwise, which would count against the editor).
+    std::atomic<OkavelAudioProcessor*> playing { nullptr };
+    std::atomic<bool> done { false };
+    std::thread audio ([&] {
+        for (int k = 0; ! done; ++k)
+        {
+            if (auto* p = playing.load())
+                p->meter().set ({ 0.5f + 0.4f * std::sin ((float) k * 0.05f), 1 });
+            std::this_thread::sleep_for (std::chrono::milliseconds (playing.load() ? 10 : 100));
+        }
+    });
+
+    constexpr int measured = 5000;
+    std::unique_ptr<OkavelAudioProcessor> processor;
+    std::unique_ptr<countingeditor> editor;
+    measurement m;
+    double scale = 1.0;
+    script run;
+    for (const double s : { 1.0, 2.0 })
     {
-        OkavelAudioProcessor processor;
-        processor.set_ui_scale (scale);
-        countingeditor editor (processor);
-        editor.setTopLeftPosition (50, 50);
-        editor.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor.setVisible (true);
+        auto& steps = run.steps;
+        steps.push_back ({ 1, [&, s] {
+                              scale = s;
+                              processor = std::make_unique<OkavelAudioProcessor>();
+                              processor->set_ui_scale (s);
+                              editor = std::make_unique<countingeditor> (*processor);
+                              editor->setTopLeftPosition (50, 50);
+                              editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+                              editor->setVisible (true);
+                          } });
         // Long enough for the level history to have run its course since the window opened.
-        runfor (4000);
-        measure ("idle visible", scale, editor);
-
-        int k = 0;
-        auto music = [&] { processor.meter().set ({ 0.5f + 0.4f * std::sin ((float) ++k * 0.05f), 1 }); };
-        measure ("meter moving", scale, editor, music);
-
-        editor.getPeer()->setMinimised (true);
-        runfor (1000);
-        measure ("minimised", scale, editor);
-        measure ("min., meter", scale, editor, music);
-        editor.getPeer()->setMinimised (false);
-        runfor (500);
+        steps.push_back ({ 5000, [&] { m.begin (*editor); } });
+        steps.push_back ({ measured, [&] {
+                              m.end ("idle visible", scale, *editor);
+                              // The floor: the window and JUCE's own timers, without the editor's.
+                              editor->stopTimer();
+                              m.begin (*editor);
+                          } });
+        steps.push_back ({ measured, [&] {
+                              m.end ("no editor timer", scale, *editor);
+                              editor->startTimer (33);
+                              playing = processor.get();
+                              m.begin (*editor);
+                          } });
+        steps.push_back ({ measured, [&] {
+                              m.end ("meter moving", scale, *editor);
+                              playing = nullptr;
+                              editor->getPeer()->setMinimised (true);
+                          } });
+        steps.push_back ({ 1000, [&] { m.begin (*editor); } });
+        steps.push_back ({ measured, [&] {
+                              m.end ("minimised", scale, *editor);
+                              playing = processor.get();
+                              m.begin (*editor);
+                          } });
+        steps.push_back ({ measured, [&] {
+                              m.end ("min., meter", scale, *editor);
+                              playing = nullptr;
+                              editor.reset();
+                              processor.reset();
+                          } });
     }
+    run.startTimer (1);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    done = true;
+    audio.join();
     return 0;
 }

@@ -32,7 +32,10 @@ namespace
                     return true;
             return false;
         }
-        bool drawsafter (int start) { return waitfor ([&] { return editor->capture.frames.load() > start; }, 2000); }
+        bool drawsafter (int start)
+        {
+            return waitfor ([&] { return editor->capture.frames.load() > start; }, 2000);
+        }
     };
 
     TEST_F (frames, IdleWindowDrawsOnlyWhatChanges)
@@ -45,15 +48,12 @@ namespace
             std::function<bool()> drawn;
         };
         const changecase cases[] = {
-            { "a parameter change from the host",
-              [this] { harness::set (processor, "freq", 0.0f); },
+            { "a parameter change from the host", [this] { harness::set (processor, "freq", 0.0f); },
               // Frequency at 0 points down-left: a pixel on the pointer, 20 units from (37, 46).
               [this] { return white (editor->capture.pixelfromtop (22, 60)); } },
-            { "automation from another thread",
-              [this] { std::thread ([this] { harness::set (processor, "freq", 1.0f); }).join(); },
+            { "automation from another thread", [this] { std::thread ([this] { harness::set (processor, "freq", 1.0f); }).join(); },
               [this] { return white (editor->capture.pixelfromtop (51, 60)); } },
-            { "a level from the audio thread",
-              [this] { processor.meter().set ({ 0.5f, 1 }); },
+            { "a level from the audio thread", [this] { processor.meter().set ({ 0.5f, 1 }); },
               // The figure fills to the level: white at (110, 204), as in the level test.
               [this] { return white (editor->capture.pixelfromtop (110, 300)); } },
             { "a message in the log", [this] { processor.debug ("M"); }, {} },
