@@ -13,7 +13,10 @@ namespace
     using guisupport::run;
     using guisupport::waitfor;
 
-    void pause (int milliseconds) { waitfor ([] { return false; }, milliseconds); }
+    void pause (int milliseconds)
+    {
+        waitfor ([] { return false; }, milliseconds);
+    }
 
     struct keys : editorfixture
     {
@@ -70,16 +73,16 @@ namespace
             float freq, attack;
         };
         const keycase cases[] = {
-            { "ctrl+z", 0.55f, 0.4f },        // the last gesture first
-            { "ctrl+z", 0.3f, 0.4f },         //
-            { "ctrl+z", 0.3f, 0.4f },         // nothing left to undo
-            { "ctrl+shift+z", 0.55f, 0.4f },  // redo
-            { "ctrl+y", 0.55f, 0.525f },      // redo, the other way
-            { "ctrl+y", 0.55f, 0.525f },      // nothing left to redo
-            { "ctrl+alt+z", 0.55f, 0.525f },  // not undo
-            { "z", 0.55f, 0.525f },           // nor a bare letter
+            { "ctrl+z", 0.55f, 0.4f },         // the last gesture first
+            { "ctrl+z", 0.3f, 0.4f },          //
+            { "ctrl+z", 0.3f, 0.4f },          // nothing left to undo
+            { "ctrl+shift+z", 0.55f, 0.4f },   // redo
+            { "ctrl+y", 0.55f, 0.525f },       // redo, the other way
+            { "ctrl+y", 0.55f, 0.525f },       // nothing left to redo
+            { "ctrl+alt+z", 0.55f, 0.525f },   // not undo
+            { "z", 0.55f, 0.525f },            // nor a bare letter
             { "ctrl+shift+y", 0.55f, 0.525f }, // nor this
-            { "ctrl+z", 0.55f, 0.4f },        // and undo again
+            { "ctrl+z", 0.55f, 0.4f },         // and undo again
         };
         for (const auto& c : cases)
         {
