@@ -53,6 +53,12 @@ namespace
               [this] { return white (editor->capture.pixelfromtop (22, 60)); } },
             { "automation from another thread", [this] { std::thread ([this] { harness::set (processor, "freq", 1.0f); }).join(); },
               [this] { return white (editor->capture.pixelfromtop (51, 60)); } },
+            // Controls without a label: only their pointer or disc changes.
+            { "a host's change of Dry", [this] { harness::set (processor, "dry", 0.5f); },
+              [this] { return white (editor->capture.pixelfromtop (284, 240)); } },
+            { "automation of the Monitor switch from another thread",
+              [this] { std::thread ([this] { harness::set (processor, "monitor", 1.0f); }).join(); },
+              [this] { return white (editor->capture.pixelfromtop (285, 166)); } },
             { "a level from the audio thread", [this] { processor.meter().set ({ 0.5f, 1 }); },
               // The figure fills to the level: white at (110, 204), as in the level test.
               [this] { return white (editor->capture.pixelfromtop (110, 300)); } },
