@@ -63,9 +63,11 @@ public:
     // it: each frame carries a level about 5 % nearer the strip's start, so the oldest column
     // takes up to 78 frames at any scale (worked out column by column, rounding either way).
     static constexpr int historyframes = 90;
-    // Below this the level draws exactly as zero: under half a step of an 8-bit channel, and
-    // below the lowest row of the figure.
-    static constexpr float visfloor = 1.0f / 1024.0f;
+    // Below this the level draws exactly as zero: far under half a step of an 8-bit channel,
+    // and under the figure's lowest fragment. The figure's bottom edge lies 4.8e-8 above the
+    // level's zero (0.0318627 is just under 13 / 408), and at some scales (150 %, 250 %) a
+    // fragment's centre falls on that very edge.
+    static constexpr float visfloor = 1e-8f;
     // Ticks a value readout stays after a wheel step or a reset (about a second).
     static constexpr int readoutticks = 30;
 

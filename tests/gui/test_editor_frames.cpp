@@ -109,4 +109,59 @@ namespace
         ASSERT_TRUE (drawsafter (start));
         EXPECT_TRUE (waitfor ([this] { return white (editor->capture.pixelfromtop (22, 60)); }, 2000));
     }
+
+    // The meter's decay ends at exactly zero where the level already draws as zero: the
+    // picture just above the floor is the picture at zero, at every scale on offer.
+    TEST (EditorLevel, SettlesWhereItDrawsAsZero)
+    {
+        for (const double scale : { 1.0, 1.5, 2.0, 2.5 })
+        {
+            OkavelAudioProcessor p;
+            p.set_ui_scale (scale);
+            auto editor = std::make_unique<editorfixture::capturingeditor> (p);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3 && editor->capture.width == (int) (322 * scale); }));
+            editor->stopTimer();
+            // The interface above the strip, once the level history holds nothing but `level`.
+            auto pictureat = [&] (float level) {
+                editor->vis = level;
+                const int start = editor->capture.frames.load();
+                waitfor ([&] {
+                    editor->context.triggerRepaint();
+                    return editor->capture.frames.load() >= start + OkavelAudioProcessorEditor::historyframes;
+                });
+                const auto image = editor->capture.image();
+                return image.getClippedImage ({ 0, 0, image.getWidth(), (int) (408 * scale) }).createCopy();
+            };
+            auto differences = [] (const juce::Image& a, const juce::Image& b) {
+                int n = 0;
+                for (int y = 0; y < a.getHeight(); ++y)
+                    for (int x = 0; x < a.getWidth(); ++x)
+                        n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+                return n;
+            };
+            const auto zero = pictureat (0.0f);
+            EXPECT_EQ (differences (pictureat (OkavelAudioProcessorEditor::visfloor), zero), 0) << "scale " << scale;
+            // A level a little higher does show: the comparison sees the figure's bottom row.
+            EXPECT_GT (differences (pictureat (0.002f), zero), 0) << "scale " << scale;
+        }
+
+        OkavelAudioProcessor p;
+        editorfixture::capturingeditor editor (p);
+        editor.stopTimer();
+        editor.vis = 1.0f;
+        int ticks = 0;
+        while (editor.vis.load() > 0.0f && ticks < 1000)
+        {
+            const float before = editor.vis.load();
+            editor.timerCallback();
+            ++ticks;
+            if (editor.vis.load() > 0.0f)
+                EXPECT_FLOAT_EQ (editor.vis.load(), before * 0.9f);
+            else
+                EXPECT_LT (before * 0.9f, OkavelAudioProcessorEditor::visfloor);
+        }
+        EXPECT_LT (ticks, 180) << "the decay settles within six seconds";
+    }
 }
