@@ -220,7 +220,9 @@ namespace
             EXPECT_TRUE (dovetail_is_valid_utf8 (raw, std::strlen (raw))) << c.what;
             EXPECT_EQ (std::strlen (raw), repaired.getNumBytesAsUTF8()) << c.what << ": the count matches the bytes";
             if (c.valid)
+            {
                 EXPECT_EQ (std::string (raw), c.bytes) << c.what << ": left as it is";
+            }
         }
     }
 }

@@ -78,7 +78,9 @@ namespace
             c.change();
             ASSERT_TRUE (drawsafter (start)) << "no frame for " << c.what;
             if (c.drawn)
+            {
                 EXPECT_TRUE (waitfor (c.drawn, 2000)) << "the frame after " << c.what << " does not show it";
+            }
         }
         EXPECT_TRUE (becomesidle());
     }

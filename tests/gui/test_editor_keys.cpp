@@ -39,9 +39,9 @@ namespace
             pause (200);
         }
 
-        void type (const char* keys)
+        void type (const char* keystrokes)
         {
-            run ({ "xdotool", "key", keys });
+            run ({ "xdotool", "key", keystrokes });
             pause (200);
         }
 

@@ -90,9 +90,11 @@ namespace
             // Mirrored about the centre line, to within a column of the strip.
             const int mirror = 321 - x;
             if (column[(size_t) x] >= 0 && column[(size_t) mirror] >= 0 && mirror > 0 && mirror < 321)
+            {
                 EXPECT_TRUE (column[(size_t) x] == column[(size_t) mirror] || column[(size_t) x] == column[(size_t) mirror - 1]
                              || column[(size_t) x] == column[(size_t) mirror + 1])
                     << "column " << x;
+            }
         }
         EXPECT_GT (streaks, 50) << "the music left no level in the history";
         EXPECT_GT (shadows, 100) << "the names' shadows stand against the streaks";
