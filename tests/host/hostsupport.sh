@@ -7,6 +7,17 @@ pids=()
 cleanup() {
     exec 3>&- 2>/dev/null || true
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # A host that does not quit within 15 s of being asked is reported with its threads'
+    # stacks, then killed: the test's own checks have already given their verdict.
+    local p _
+    for p in "${pids[@]}"; do
+        for _ in $(seq 1 150); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+        if kill -0 "$p" 2>/dev/null; then
+            echo "cleanup: $(cat "/proc/$p/comm" 2>/dev/null || echo "process $p") did not quit within 15 s of SIGTERM; its stacks:" >&2
+            timeout 60 gdb -q -nx -batch -ex 'set debuginfod enabled off' -ex 'thread apply all bt' -p "$p" 2>/dev/null | grep '^#\|^Thread' >&2 || true
+            kill -9 "$p" 2>/dev/null || true
+        fi
+    done
     wait "${pids[@]}" 2>/dev/null || true
     rm -rf "$work"
 }
