@@ -2,6 +2,7 @@
 // server (xdotool) undo and redo gestures in the processor's undo history once a click has
 // given the editor the focus; Dry and Wet show their value while they are adjusted and the
 // window returns to the very same picture afterwards.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
@@ -64,6 +65,7 @@ namespace
         realdrag (0, 50);
         EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "a click gives the editor the focus";
         realdrag (2, 25);
+        waitfor ([&] { return std::abs (harness::get (processor, "attack") - 0.525f) <= 1e-5f; }, 5000);
         ASSERT_NEAR (harness::get (processor, "freq"), 0.55f, 1e-5);
         ASSERT_NEAR (harness::get (processor, "attack"), 0.525f, 1e-5);
 
@@ -87,6 +89,14 @@ namespace
         for (const auto& c : cases)
         {
             type (c.keys);
+            // A loaded machine may deliver the key later than the pause: wait for the expected
+            // values (a key that must change nothing finds them at once).
+            waitfor (
+                [&] {
+                return std::abs (harness::get (processor, "freq") - c.freq) <= 1e-5f
+                       && std::abs (harness::get (processor, "attack") - c.attack) <= 1e-5f;
+                },
+                5000);
             EXPECT_NEAR (harness::get (processor, "freq"), c.freq, 1e-5) << c.keys;
             EXPECT_NEAR (harness::get (processor, "attack"), c.attack, 1e-5) << c.keys;
         }
