@@ -28,13 +28,7 @@ namespace
         void newOpenGLContextCreated() override { draw_setup(); }
         void openGLContextClosing() override { draw_close(); }
         void parameterChanged (const juce::String&, float) override {}
-        // Like an editor whose picture moves on every tick, unless told to keep still.
-        void timerCallback() override
-        {
-            if (animating)
-                request_frame();
-            update();
-        }
+        void timerCallback() override { update(); }
 
         void renderOpenGL() override
         {
@@ -48,7 +42,6 @@ namespace
 
         LookNFeel look;
         guisupport::framecapture capture;
-        bool animating = true;
     };
 
     using guisupport::waitfor;
@@ -119,7 +112,7 @@ namespace
 
         editor->capture.save ("framework-window.png");
 
-        // The strip scrolls with the frames of a moving picture.
+        // The strip scrolls with the timer.
         const auto before = editor->capture.rows (21);
         const int frame = editor->capture.frames.load();
         ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() > frame + 20; }));
