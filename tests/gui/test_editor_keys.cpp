@@ -24,20 +24,26 @@ namespace
         juce::Point<int> screen (int x, int y) const { return editor->getScreenPosition() + juce::Point<int> (x, y); }
 
         // A real drag on a control with the system pointer: press, move up `pixels`, release.
+        // It stays inside the window: JUCE warps the pointer back when a drag leaves what it
+        // takes for the screen, and while the window manager restacks the window on the press
+        // JUCE can briefly hold the window's position as the screen's corner.
         void realdrag (int control, int pixels)
         {
             const auto at = screen (editor->knobs[(size_t) control].x, editor->knobs[(size_t) control].y);
             // From outside the window: a pointer already there (left by an earlier test) sends no move.
             run ({ "xdotool", "mousemove", "--sync", "0", "0" });
             run ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
-            ASSERT_TRUE (waitfor ([&] { return editor->hover == control; }, 5000));
-            run ({ "xdotool", "mousedown", "1" });
-            ASSERT_TRUE (waitfor ([&] { return processor.programs().held (parametertable[(size_t) control].pot); }, 5000));
-            for (int k = 1; k <= pixels / 5; ++k)
-                run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y - 5 * k) });
-            pause (200);
-            run ({ "xdotool", "mouseup", "1" });
-            pause (200);
+            ASSERT_TRUE (waitfor ([&] { return editor->hover == control; }, 5000)) << "the pointer never reached control " << control << "; " << guisupport::pointerreport (*editor);
+            const int released = editor->releases;
+            {
+                const guisupport::pressedbutton press;
+                ASSERT_TRUE (waitfor ([&] { return processor.programs().held (parametertable[(size_t) control].pot); }, 5000)) << editor->pressesseen();
+                for (int k = 1; k <= pixels / 5; ++k)
+                    run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y - 5 * k) });
+                pause (200);
+            }
+            // A loaded machine may deliver the release late.
+            ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000)) << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
         }
 
         void type (const char* keystrokes)
@@ -49,8 +55,7 @@ namespace
         void SetUp() override
         {
             editorfixture::SetUp();
-            ASSERT_TRUE (waitfor ([this] { return editor->isShowing() && editor->getScreenPosition().x > 0; }));
-            pause (300);
+            ASSERT_TRUE (guisupport::settledonscreen (*editor));
         }
     };
 
@@ -62,11 +67,11 @@ namespace
         processor.parameters().copyState();
         undo.clearUndoHistory();
 
-        realdrag (0, 50);
+        ASSERT_NO_FATAL_FAILURE (realdrag (0, 40));
         EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "a click gives the editor the focus";
-        realdrag (2, 25);
+        ASSERT_NO_FATAL_FAILURE (realdrag (2, 25));
         waitfor ([&] { return std::abs (harness::get (processor, "attack") - 0.525f) <= 1e-5f; }, 5000);
-        ASSERT_NEAR (harness::get (processor, "freq"), 0.55f, 1e-5);
+        ASSERT_NEAR (harness::get (processor, "freq"), 0.5f, 1e-5);
         ASSERT_NEAR (harness::get (processor, "attack"), 0.525f, 1e-5);
 
         struct keycase
@@ -75,16 +80,16 @@ namespace
             float freq, attack;
         };
         const keycase cases[] = {
-            { "ctrl+z", 0.55f, 0.4f },         // the last gesture first
+            { "ctrl+z", 0.5f, 0.4f },         // the last gesture first
             { "ctrl+z", 0.3f, 0.4f },          //
             { "ctrl+z", 0.3f, 0.4f },          // nothing left to undo
-            { "ctrl+shift+z", 0.55f, 0.4f },   // redo
-            { "ctrl+y", 0.55f, 0.525f },       // redo, the other way
-            { "ctrl+y", 0.55f, 0.525f },       // nothing left to redo
-            { "ctrl+alt+z", 0.55f, 0.525f },   // not undo
-            { "z", 0.55f, 0.525f },            // nor a bare letter
-            { "ctrl+shift+y", 0.55f, 0.525f }, // nor this
-            { "ctrl+z", 0.55f, 0.4f },         // and undo again
+            { "ctrl+shift+z", 0.5f, 0.4f },   // redo
+            { "ctrl+y", 0.5f, 0.525f },       // redo, the other way
+            { "ctrl+y", 0.5f, 0.525f },       // nothing left to redo
+            { "ctrl+alt+z", 0.5f, 0.525f },   // not undo
+            { "z", 0.5f, 0.525f },            // nor a bare letter
+            { "ctrl+shift+y", 0.5f, 0.525f }, // nor this
+            { "ctrl+z", 0.5f, 0.4f },         // and undo again
         };
         for (const auto& c : cases)
         {
