@@ -14,9 +14,8 @@ okavelengine::okavelengine()
     setfiltercutoff (values[potlowpass]);
     filter.reset();
 
-    for (int k = 0; k < potcount; ++k)
-        if (potfacts (k).smoothtime > 0.0f)
-            smoothers[(size_t) k].setcurrentandtarget (values[(size_t) k]);
+    for (const int k : rampedpots)
+        smoothers[(size_t) k].setcurrentandtarget (values[(size_t) k]);
 
     monitor = handoff.monitor();
     monitorsmoother.setcurrentandtarget (monitor);
@@ -31,9 +30,8 @@ void okavelengine::prepare (double newsamplerate, int samplesperblock)
 
     applypostedchanges();
 
-    for (int k = 0; k < potcount; ++k)
-        if (const float seconds = potfacts (k).smoothtime; seconds > 0.0f)
-            smoothers[(size_t) k].reset (seconds, samplerate);
+    for (const int k : rampedpots)
+        smoothers[(size_t) k].reset (potfacts (k).smoothtime, samplerate);
     monitorsmoother.reset (parametertable[monitorcontrol].smoothtime, samplerate);
 
     const int rate = (int) samplerate;

@@ -97,7 +97,10 @@ void okavelengine::process (float* const* channels, int n, int length)
     // the block runs with constants.
     int i = 0;
     auto ramping = [this] {
-        return smoothers[potfreq].isramping() || smoothers[potdry].isramping() || smoothers[potwet].isramping() || monitorsmoother.isramping();
+        for (const int k : rampedpots)
+            if (smoothers[(size_t) k].isramping())
+                return true;
+        return monitorsmoother.isramping();
     };
     for (; i < length && ramping(); ++i)
         rendersample (channels, n, i, meter, countlimit, lowpassed);
@@ -111,9 +114,8 @@ void okavelengine::process (float* const* channels, int n, int length)
 // One sample with every smoother advanced and every value evaluated afresh.
 void okavelengine::rendersample (float* const* channels, int n, int i, levelmeter::reading& meter, float countlimit, bool lowpassed)
 {
-    values[potfreq] = smoothers[potfreq].next();
-    values[potdry] = smoothers[potdry].next();
-    values[potwet] = smoothers[potwet].next();
+    for (const int k : rampedpots)
+        values[(size_t) k] = smoothers[(size_t) k].next();
     monitor = monitorsmoother.next();
 
     const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
@@ -134,7 +136,7 @@ void okavelengine::rendersample (float* const* channels, int n, int i, levelmete
     }
 }
 
-// The rest of a block with frequency, dry, wet and monitor mix constant. The power of ten is
+// The rest of a block with the ramped pots and the monitor mix constant. The power of ten is
 // taken once and the sine follows by rotation. The filter, follower and phase are worked on
 // as locals so their recurrences stay in registers. Everything constant over the run
 // (channel count, monitor state, whether the meter still counts) is decided here once, so
@@ -142,9 +144,8 @@ void okavelengine::rendersample (float* const* channels, int n, int i, levelmete
 void okavelengine::rendersteady (float* const* channels, int n, int start, int end, levelmeter::reading& meter, float countlimit, bool lowpassed)
 {
     // With no steps left a smoother's next value is its target, for every sample of the run.
-    values[potfreq] = smoothers[potfreq].target;
-    values[potdry] = smoothers[potdry].target;
-    values[potwet] = smoothers[potwet].target;
+    for (const int k : rampedpots)
+        values[(size_t) k] = smoothers[(size_t) k].target;
     monitor = monitorsmoother.target;
 
     const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
