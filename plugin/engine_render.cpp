@@ -34,10 +34,10 @@ namespace
 // exactly 1 and nothing is added; with a mix of 1 the dry and sub part is exactly 0).
 template <okavelengine::monitormode mode, int fixedchannels, typename sinefunction>
 double okavelengine::step (float* const* channels, int n, int i, const runvalues& run, sinefunction&& nextsine, sidechainfilter& filter,
-                           EnvelopeFollower& follower)
+                           envelopefollower& follower)
 {
     const int count = fixedchannels > 0 ? fixedchannels : n;
-    const double amplitude = atmostone (run.wet * follower.envelope * 20.0);
+    const double amplitude = atmostone (run.wet * follower.envelope() * 20.0);
 
     const double sine = nextsine();
     double osc = 0.0;
@@ -59,7 +59,7 @@ double okavelengine::step (float* const* channels, int n, int i, const runvalues
     // A non-finite input sample must not poison the filter's or the follower's memory for
     // the rest of the session: it counts as silence for detection.
     const bool finite = std::isfinite (mean);
-    float filtered = filter.processsample (finite ? (float) mean : 0.0f);
+    float filtered = filter.process (finite ? (float) mean : 0.0f);
     if (! std::isfinite (filtered))
     {
         filter.reset();
@@ -115,8 +115,8 @@ void okavelengine::process (float* const* channels, int n, int length)
 void okavelengine::rendersample (float* const* channels, int n, int i, levelmeter::reading& meter, float countlimit, bool lowpassed)
 {
     for (const int k : rampedpots)
-        values[(size_t) k] = smoothers[(size_t) k].next();
-    monitor = monitorsmoother.next();
+        values[(size_t) k] = smoothers[(size_t) k].process();
+    monitor = monitorsmoother.process();
 
     const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
     auto nextsine = [&] {
@@ -145,8 +145,8 @@ void okavelengine::rendersteady (float* const* channels, int n, int start, int e
 {
     // With no steps left a smoother's next value is its target, for every sample of the run.
     for (const int k : rampedpots)
-        values[(size_t) k] = smoothers[(size_t) k].target;
-    monitor = monitorsmoother.target;
+        values[(size_t) k] = smoothers[(size_t) k].target();
+    monitor = monitorsmoother.target();
 
     const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
 
@@ -188,9 +188,9 @@ void okavelengine::rendersteadyfor (float* const* channels, int n, int start, in
     // Copies, like the state below, so that the loop keeps them in registers.
     const runvalues run = constants;
     suboscillator localoscillator = oscillator;
-    suboscillator::rotation rotation (oscillator.phase, run.increment);
+    suboscillator::rotation rotation (oscillator.phase(), run.increment);
     sidechainfilter localfilter = filter;
-    EnvelopeFollower localfollower = follower;
+    envelopefollower localfollower = follower;
     float localsum = sum;
 
     auto nextsine = [&] {
