@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Throughput and peak memory of okavel-render on long files, to compare two builds:
-#   bench/render_memory.sh [RENDER ...]      (default: build/tools/render/okavel-render)
+#   bench/render_memory.sh [RENDER ...]      (default: build/render/okavel-render)
 # Renders a 10-minute and a 2-hour stereo 48 kHz 16-bit WAV (a looped drum-like pattern)
 # to 32-bit float and to 16-bit files beside them, under /usr/bin/time -v. Needs ~5 GB of
 # free disk under ${TMPDIR:-/tmp}. A failed render is listed as failed. Numbers go to the
@@ -8,7 +8,7 @@
 set -euo pipefail
 
 renders=("$@")
-[ ${#renders[@]} -eq 0 ] && renders=(build/tools/render/okavel-render)
+[ ${#renders[@]} -eq 0 ] && renders=(build/render/okavel-render)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/okavel-render-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

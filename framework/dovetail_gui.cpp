@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "FrameworkData.h"
 #include "dovetail_look_n_feel.h"
 #include "dovetail_shaders.h"
 
@@ -43,7 +42,6 @@ void main()
 }
 
 dovetail_gui::dovetail_gui (dovetail_dsp& p, juce::Component& c)
-    : banner_png_size (FrameworkData::notice_pngSize), banner_png (FrameworkData::notice_png)
 {
     processor = &p;
     component = &c;

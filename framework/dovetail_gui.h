@@ -102,6 +102,8 @@ public:
     std::atomic<float> banner_scroll { 0.0f };
     juce::OpenGLTexture banner_texture;
     std::shared_ptr<juce::OpenGLShaderProgram> banner_shader;
+    // The notice strip (a PNG: red the notice shown, green the alternative), which the
+    // editor supplies when it shows the banner.
     int banner_png_size = 0;
     const char* banner_png = nullptr;
 

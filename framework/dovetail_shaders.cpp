@@ -1,7 +1,8 @@
 #include "dovetail_shaders.h"
 
+// The address the error box gives is the plug-in's, not the framework's: its build defines it.
 #ifndef DOVETAIL_SUPPORT_EMAIL
-#define DOVETAIL_SUPPORT_EMAIL "support@okavel.audio"
+#error "define DOVETAIL_SUPPORT_EMAIL (the plug-in's support address) when building the framework"
 #endif
 
 namespace

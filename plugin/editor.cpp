@@ -1,5 +1,6 @@
 #include "editor.h"
 
+#include "BinaryData.h"
 #include "valuelabels.h"
 
 OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p)
@@ -10,6 +11,8 @@ OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p)
     default_scale = 1.0f;
     ui_scale_step = 0.5f;
     show_banner = true;
+    banner_png = BinaryData::notice_png;
+    banner_png_size = BinaryData::notice_pngSize;
     scalable = true;
 
     fillcontrols();

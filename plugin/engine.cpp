@@ -10,16 +10,15 @@ namespace
 okavelengine::okavelengine()
 {
     // Until the host prepares us the filter must still hold defined coefficients and memory.
-    filter.setup (samplerate, 1000.0f, filterresonance);
+    filter.prepare (samplerate, 1000.0f, filterresonance);
     setfiltercutoff (values[potlowpass]);
     filter.reset();
 
-    for (int k = 0; k < potcount; ++k)
-        if (potfacts (k).smoothtime > 0.0f)
-            smoothers[(size_t) k].setcurrentandtarget (values[(size_t) k]);
+    for (const int k : rampedpots)
+        smoothers[(size_t) k].reset (values[(size_t) k]);
 
     monitor = handoff.monitor();
-    monitorsmoother.setcurrentandtarget (monitor);
+    monitorsmoother.reset (monitor);
     endmonitormix.store (monitor);
 }
 
@@ -31,17 +30,15 @@ void okavelengine::prepare (double newsamplerate, int samplesperblock)
 
     applypostedchanges();
 
-    for (int k = 0; k < potcount; ++k)
-        if (const float seconds = potfacts (k).smoothtime; seconds > 0.0f)
-            smoothers[(size_t) k].reset (seconds, samplerate);
-    monitorsmoother.reset (parametertable[monitorcontrol].smoothtime, samplerate);
+    for (const int k : rampedpots)
+        smoothers[(size_t) k].prepare (potfacts (k).smoothtime, samplerate);
+    monitorsmoother.prepare (parametertable[monitorcontrol].smoothtime, samplerate);
 
     const int rate = (int) samplerate;
-    follower.setattack (curves::attackms (values[potattack]), rate);
-    follower.setrelease (curves::releasems (values[potrelease]), rate);
-    follower.setthreshold (curves::thresholdgain (values[potthreshold]), rate);
+    follower.prepare (curves::attackms (values[potattack]), curves::releasems (values[potrelease]), curves::thresholdgain (values[potthreshold]),
+                      rate);
 
-    filter.setup ((double) samplerate, filter.getcutoff(), filterresonance);
+    filter.prepare ((double) samplerate, filter.getcutoff(), filterresonance);
     setfiltercutoff (values[potlowpass]);
     filter.reset();
     processedsinceprepare = false;
@@ -78,7 +75,7 @@ void okavelengine::applypostedchanges()
             auto& smoother = smoothers[(size_t) k];
             if ((jumps & bit) != 0)
             {
-                smoother.setcurrentandtarget (v);
+                smoother.reset (v);
                 values[(size_t) k] = v;
             }
             else
@@ -105,7 +102,7 @@ void okavelengine::applypostedchanges()
         const float target = handoff.monitor();
         if ((jumps & monitorbit) != 0)
         {
-            monitorsmoother.setcurrentandtarget (target);
+            monitorsmoother.reset (target);
             monitor = target;
         }
         else

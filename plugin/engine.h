@@ -31,7 +31,7 @@ public:
 
     // While no block runs.
     void prepare (double samplerate, int samplesperblock);
-    void setphase (double cycles) { oscillator.phase = cycles; }
+    void setphase (double cycles) { oscillator.setphase (cycles); }
 
     // The audio thread (or while no block runs).
     void applypostedchanges();
@@ -50,7 +50,7 @@ private:
     // One sample, shared by every render loop (defined with them).
     template <monitormode mode, int fixedchannels, typename sinefunction>
     [[gnu::always_inline]] static inline double step (float* const* channels, int n, int i, const runvalues& run, sinefunction&& nextsine,
-                                                      sidechainfilter& filter, EnvelopeFollower& follower);
+                                                      sidechainfilter& filter, envelopefollower& follower);
 
     void setfiltercutoff (float v);
     double phaseincrement() const { return curves::frequencyhz (values[potfreq]) / (double) samplerate; }
@@ -71,7 +71,7 @@ private:
     linearsmoother monitorsmoother;
     float samplerate = 44100.0f;
     suboscillator oscillator;
-    EnvelopeFollower follower;
+    envelopefollower follower;
     sidechainfilter filter;
     levelmeter levels;
     std::atomic<float> endmonitormix { 0.0f };

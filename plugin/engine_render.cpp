@@ -34,10 +34,10 @@ namespace
 // exactly 1 and nothing is added; with a mix of 1 the dry and sub part is exactly 0).
 template <okavelengine::monitormode mode, int fixedchannels, typename sinefunction>
 double okavelengine::step (float* const* channels, int n, int i, const runvalues& run, sinefunction&& nextsine, sidechainfilter& filter,
-                           EnvelopeFollower& follower)
+                           envelopefollower& follower)
 {
     const int count = fixedchannels > 0 ? fixedchannels : n;
-    const double amplitude = atmostone (run.wet * follower.envelope * 20.0);
+    const double amplitude = atmostone (run.wet * follower.envelope() * 20.0);
 
     const double sine = nextsine();
     double osc = 0.0;
@@ -59,7 +59,7 @@ double okavelengine::step (float* const* channels, int n, int i, const runvalues
     // A non-finite input sample must not poison the filter's or the follower's memory for
     // the rest of the session: it counts as silence for detection.
     const bool finite = std::isfinite (mean);
-    float filtered = filter.processsample (finite ? (float) mean : 0.0f);
+    float filtered = filter.process (finite ? (float) mean : 0.0f);
     if (! std::isfinite (filtered))
     {
         filter.reset();
@@ -97,7 +97,10 @@ void okavelengine::process (float* const* channels, int n, int length)
     // the block runs with constants.
     int i = 0;
     auto ramping = [this] {
-        return smoothers[potfreq].isramping() || smoothers[potdry].isramping() || smoothers[potwet].isramping() || monitorsmoother.isramping();
+        for (const int k : rampedpots)
+            if (smoothers[(size_t) k].isramping())
+                return true;
+        return monitorsmoother.isramping();
     };
     for (; i < length && ramping(); ++i)
         rendersample (channels, n, i, meter, countlimit, lowpassed);
@@ -111,10 +114,9 @@ void okavelengine::process (float* const* channels, int n, int length)
 // One sample with every smoother advanced and every value evaluated afresh.
 void okavelengine::rendersample (float* const* channels, int n, int i, levelmeter::reading& meter, float countlimit, bool lowpassed)
 {
-    values[potfreq] = smoothers[potfreq].next();
-    values[potdry] = smoothers[potdry].next();
-    values[potwet] = smoothers[potwet].next();
-    monitor = monitorsmoother.next();
+    for (const int k : rampedpots)
+        values[(size_t) k] = smoothers[(size_t) k].process();
+    monitor = monitorsmoother.process();
 
     const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
     auto nextsine = [&] {
@@ -134,7 +136,7 @@ void okavelengine::rendersample (float* const* channels, int n, int i, levelmete
     }
 }
 
-// The rest of a block with frequency, dry, wet and monitor mix constant. The power of ten is
+// The rest of a block with the ramped pots and the monitor mix constant. The power of ten is
 // taken once and the sine follows by rotation. The filter, follower and phase are worked on
 // as locals so their recurrences stay in registers. Everything constant over the run
 // (channel count, monitor state, whether the meter still counts) is decided here once, so
@@ -142,10 +144,9 @@ void okavelengine::rendersample (float* const* channels, int n, int i, levelmete
 void okavelengine::rendersteady (float* const* channels, int n, int start, int end, levelmeter::reading& meter, float countlimit, bool lowpassed)
 {
     // With no steps left a smoother's next value is its target, for every sample of the run.
-    values[potfreq] = smoothers[potfreq].target;
-    values[potdry] = smoothers[potdry].target;
-    values[potwet] = smoothers[potwet].target;
-    monitor = monitorsmoother.target;
+    for (const int k : rampedpots)
+        values[(size_t) k] = smoothers[(size_t) k].target();
+    monitor = monitorsmoother.target();
 
     const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
 
@@ -187,9 +188,9 @@ void okavelengine::rendersteadyfor (float* const* channels, int n, int start, in
     // Copies, like the state below, so that the loop keeps them in registers.
     const runvalues run = constants;
     suboscillator localoscillator = oscillator;
-    suboscillator::rotation rotation (oscillator.phase, run.increment);
+    suboscillator::rotation rotation (oscillator.phase(), run.increment);
     sidechainfilter localfilter = filter;
-    EnvelopeFollower localfollower = follower;
+    envelopefollower localfollower = follower;
     float localsum = sum;
 
     auto nextsine = [&] {

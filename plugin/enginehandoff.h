@@ -13,6 +13,7 @@
 struct enginehandoff
 {
     static constexpr int monitorbit = potcount;
+    static_assert (monitorbit < 32, "one bit per pot and the monitor in the masks");
 
     enginehandoff()
     {

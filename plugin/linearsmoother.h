@@ -6,18 +6,21 @@
 // A linear ramp towards a target, one step per sample. Hand-written rather than
 // juce::LinearSmoothedValue because the "same target" test must use a relative
 // single-precision tolerance and the last step must land exactly on the target.
-struct linearsmoother
+class linearsmoother
 {
-    float current = 0.0f;
-    float target = 0.0f;
-    int stepsleft = 0;
-    float step = 0.0f;
-    int ramplength = 0;
-
-    void reset (double rampseconds, float samplerate)
+public:
+    // The ramp's length at a sample rate; the value lands on the target.
+    void prepare (double rampseconds, float samplerate)
     {
         ramplength = (int) std::floor (rampseconds * (double) samplerate);
-        current = target;
+        current = goal;
+        stepsleft = 0;
+    }
+
+    // Lands at a value at once.
+    void reset (float value)
+    {
+        current = goal = value;
         stepsleft = 0;
     }
 
@@ -31,35 +34,39 @@ struct linearsmoother
 
     void settarget (float t)
     {
-        if (nearlyequal (t, target))
+        if (nearlyequal (t, goal))
             return;
 
         if (ramplength <= 0)
         {
-            setcurrentandtarget (t);
+            reset (t);
             return;
         }
 
-        target = t;
+        goal = t;
         stepsleft = ramplength;
         step = (t - current) / (float) ramplength;
     }
 
-    float next()
+    float process()
     {
         if (stepsleft <= 0)
-            return target;
+            return goal;
 
         --stepsleft;
-        current = stepsleft > 0 ? current + step : target;
+        current = stepsleft > 0 ? current + step : goal;
         return current;
     }
 
-    void setcurrentandtarget (float value)
-    {
-        current = target = value;
-        stepsleft = 0;
-    }
-
+    float target() const { return goal; }
     bool isramping() const { return stepsleft > 0; }
+
+private:
+    friend struct okaveltestview;
+
+    float current = 0.0f;
+    float goal = 0.0f;
+    int stepsleft = 0;
+    float step = 0.0f;
+    int ramplength = 0;
 };

@@ -9,14 +9,13 @@
 
 // Everything the plug-in knows about each parameter, one row each, in the order hosts see
 // them (which is also the order of the controls in the editor). The parameter layout, the
-// host texts, the editor's controls, labels and help, the renderer's --list-params and the
-// README's table all come from here. Adding a parameter is one row here plus its use in
-// the engine.
-
-constexpr int potcount = 7;
+// host texts, the editor's controls, labels and help, the engine's smoothers, the
+// renderer's options and --list-params, the tests' reference engine and the README's table
+// all come from here. Adding a parameter is one row here, its pot index below, and its
+// use in the engine (and in the tests' reference engine, which a test holds to it).
 
 // Pot indexes: the order of the values in a program, in the saved state and in preset text.
-enum potindex { potfreq, potthreshold, potattack, potrelease, potlowpass, potdry, potwet };
+enum potindex { potfreq, potthreshold, potattack, potrelease, potlowpass, potdry, potwet, potcount };
 
 struct parameterfacts
 {
@@ -37,7 +36,7 @@ struct parameterfacts
     // The unit LV2 hosts show the value in; none for the switch, which is a toggle.
     dovetail_portunits portunits;
 
-    bool isswitch() const { return pot < 0; }
+    constexpr bool isswitch() const { return pot < 0; }
 };
 
 constexpr int notapot = -1;
@@ -59,6 +58,7 @@ namespace ports
     inline constexpr dovetail_portunits toggle {};
 }
 
+// Every pot, and the monitor switch.
 inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
     { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq, "Frequency of the sub-oscillator",
       0, 0, ports::frequency },
@@ -78,8 +78,33 @@ inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
       ports::gain },
 } };
 
+inline constexpr int parametercount = (int) parametertable.size();
 constexpr int monitorcontrol = 5;
 inline constexpr const char* monitorid = parametertable[monitorcontrol].id;
+
+// Each pot index in exactly one row, the monitor switch the one row without: a row added
+// without its index (or an index without its row) fails to build here rather than leaving
+// a pot that nothing sets.
+constexpr bool everypotinonerow()
+{
+    int switches = 0;
+    for (const auto& facts : parametertable)
+    {
+        if (facts.id == nullptr || facts.pot < notapot || facts.pot >= potcount)
+            return false;
+        switches += facts.isswitch() ? 1 : 0;
+    }
+    for (int k = 0; k < potcount; ++k)
+    {
+        int rows = 0;
+        for (const auto& facts : parametertable)
+            rows += facts.pot == k ? 1 : 0;
+        if (rows != 1)
+            return false;
+    }
+    return switches == 1 && parametertable[monitorcontrol].isswitch();
+}
+static_assert (everypotinonerow(), "every pot index in one row of the table, and one monitor switch at monitorcontrol");
 
 // The row of pot k.
 constexpr const parameterfacts& potfacts (int k)
@@ -111,6 +136,24 @@ constexpr int labelledcontrolcount()
     return n;
 }
 static_assert (labelledcontrolcount() >= 0, "the labelled rows come first in the table");
+
+// The pots the engine ramps (those with a smoothing time), in pot order.
+constexpr int rampedpotcount()
+{
+    int n = 0;
+    for (int k = 0; k < potcount; ++k)
+        n += potfacts (k).smoothtime > 0.0f ? 1 : 0;
+    return n;
+}
+
+inline constexpr std::array<int, rampedpotcount()> rampedpots = [] {
+    std::array<int, rampedpotcount()> pots {};
+    size_t n = 0;
+    for (int k = 0; k < potcount; ++k)
+        if (potfacts (k).smoothtime > 0.0f)
+            pots[n++] = k;
+    return pots;
+}();
 
 constexpr std::array<float, potcount> defaultpotvalues()
 {

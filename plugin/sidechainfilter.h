@@ -9,7 +9,7 @@
 class sidechainfilter
 {
 public:
-    void setup (double newsamplerate, float newcutoff, float newresonance)
+    void prepare (double newsamplerate, float newcutoff, float newresonance)
     {
         samplerate = newsamplerate;
         cutoff = newcutoff;
@@ -25,8 +25,8 @@ public:
 
     void reset() { s1 = s2 = 0.0f; }
 
-    // Inlined into the render loops for the same reason as EnvelopeFollower::process.
-    [[gnu::always_inline]] float processsample (float input)
+    // Inlined into the render loops for the same reason as envelopefollower::process.
+    [[gnu::always_inline]] float process (float input)
     {
         const float yhp = h * (input - s1 * (g + r2) - s2);
         const float ybp = yhp * g + s1;

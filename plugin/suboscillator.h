@@ -9,24 +9,28 @@
 // rotation instead: anchored on the exact sine and cosine of the phase at the start of the
 // run, one complex multiply per sample, which stays within about 1e-12 of evaluating the
 // sine afresh over any block.
-struct suboscillator
+class suboscillator
 {
+public:
     static constexpr double twopi = 2.0 * juce::MathConstants<double>::pi;
 
-    double phase = 0.0;
+    void reset() { cycles = 0.0; }
+    // In cycles, 0 <= phase < 1.
+    void setphase (double start) { cycles = start; }
+    double phase() const { return cycles; }
 
     // Phase < 1 and increment < 1, so subtracting 1 is the exact floating remainder.
     [[gnu::always_inline]] void advance (double increment)
     {
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
+        cycles += increment;
+        if (cycles >= 1.0)
+            cycles -= 1.0;
     }
 
     [[gnu::always_inline]] double nextexact (double increment)
     {
         advance (increment);
-        return std::sin (twopi * phase);
+        return std::sin (twopi * cycles);
     }
 
     // A run at one frequency: the rotation and its anchor.
@@ -47,4 +51,7 @@ struct suboscillator
             return sine;
         }
     };
+
+private:
+    double cycles = 0.0;
 };

@@ -137,28 +137,28 @@ namespace
 
     TEST (EnvelopeFollower, Bounds)
     {
-        EnvelopeFollower f;
-        f.setattack (50, 44100);
-        f.setrelease (150, 44100);
-        f.setthreshold (0, 44100);
+        envelopefollower f;
+        f.prepare (50, 150, 0, 44100);
         for (int i = 0; i < 100000; ++i)
         {
             f.process (1.0);
-            ASSERT_LE (f.envelope, 1.0);
+            ASSERT_LE (f.envelope(), 1.0);
         }
-        EXPECT_NEAR (f.envelope, 1.0, 1e-9);
+        EXPECT_NEAR (f.envelope(), 1.0, 1e-9);
         int steps = 0;
-        while (f.envelope > 0 && steps < 1000000)
+        while (f.envelope() > 0 && steps < 1000000)
         {
             f.process (0.0);
             ++steps;
         }
-        EXPECT_EQ (f.envelope, 0.0);
+        EXPECT_EQ (f.envelope(), 0.0);
 
         // A negative sample above the threshold: positive target, but the release coefficient.
-        f.envelope = 0.0;
+        f.process (1.0);
+        f.reset();
+        EXPECT_EQ (f.envelope(), 0.0);
         f.process (-0.5);
-        EXPECT_DOUBLE_EQ (f.envelope, (0.0 - 0.5) * f.releasecoefficient + 0.5);
+        EXPECT_DOUBLE_EQ (f.envelope(), (0.0 - 0.5) * okaveltestview::follower (f).releasecoefficient + 0.5);
     }
 
     TEST (Processor, ParameterChangesWriteTheCurrentProgram)
@@ -194,11 +194,11 @@ namespace
                 theirs.setResonance (1.0f / std::sqrt (2.0f));
                 theirs.reset();
                 sidechainfilter ours;
-                ours.setup (rate, cutoff, 1.0f / std::sqrt (2.0f));
+                ours.prepare (rate, cutoff, 1.0f / std::sqrt (2.0f));
                 ours.reset();
                 auto input = harness::kicks (1, 5000, (float) rate);
                 for (float x : input[0])
-                    ASSERT_EQ (ours.processsample (x), theirs.processSample (0, x));
+                    ASSERT_EQ (ours.process (x), theirs.processSample (0, x));
             }
     }
 }

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 /usr/bin/python3 tools/make_font_atlas.py framework/resources/font.png
-/usr/bin/python3 tools/make_notice_strip.py framework/resources/font.png framework/resources/notice.png
+/usr/bin/python3 tools/make_notice_strip.py framework/resources/font.png resources/notice.png
 /usr/bin/python3 tools/make_editor_art.py resources/base.png resources/txt.png

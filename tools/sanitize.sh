@@ -9,7 +9,7 @@ bash tools/install-deps.sh
 source tools/sanitizers.sh
 
 fuzzseconds=${OKAVEL_FUZZ_SECONDS:-60}
-targets="okavel_tests okavel-render"
+targets="okavel_tests okavel_render_tests okavel-render"
 
 echo "== building under AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer"
 build_asan $targets okavel_fuzz_state okavel_fuzz_preset

@@ -3,8 +3,8 @@
 #   tools/test.sh           everything: the shipped build and all of ctest, the sanitizer builds
 #                           and the fuzzers, and the Windows checks where the cross tools are
 #   tools/test.sh --quick   the edit-compile-test loop: a build without link-time optimisation
-#                           of the unit tests, the renderer and the real-time tests, and those
-#                           tests that are not slow, in parallel (build-quick/)
+#                           of the unit tests, the renderer and its tests, and the real-time
+#                           tests, and those tests that are not slow, in parallel (build-quick/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,7 +13,7 @@ if [ "${1:-}" = "--quick" ]; then
     bash tools/install-deps.sh
     bash tools/check-format.sh
     cmake -S . -B build-quick -DCMAKE_BUILD_TYPE=Release -DOKAVEL_LTO=OFF >/dev/null
-    cmake --build build-quick -j"$jobs" --target okavel_tests okavel-render okavel_realtime_tests
+    cmake --build build-quick -j"$jobs" --target okavel_tests okavel_render_tests okavel-render okavel_realtime_tests
     cd build-quick
     exec ctest -L 'unit|cli|realtime' -LE 'slow|host' -j"$jobs" --output-on-failure --timeout 300
 elif [ $# -gt 0 ]; then

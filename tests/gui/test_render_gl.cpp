@@ -2,6 +2,7 @@
 // pixels are read back and checked at known places.
 #include <gtest/gtest.h>
 
+#include "BinaryData.h"
 #include "framework/dovetail_gui.h"
 #include "guisupport.h"
 #include "plugin/looknfeel.h"
@@ -20,6 +21,8 @@ namespace
             height = 408;
             default_scale = 1.0f;
             ui_scale_step = 0.5f;
+            banner_png = BinaryData::notice_png;
+            banner_png_size = BinaryData::notice_pngSize;
             init (&look);
         }
         ~testeditor() override { teardown(); }

@@ -58,7 +58,7 @@ namespace
         ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-C", "-S", "--defined-only", library }));
         const auto listing = juce::StringArray::fromLines (nm.readAllProcessOutput());
         const char* prefixes[] = {
-            "OkavelAudioProcessor::", "okavelengine", "EnvelopeFollower", "sidechainfilter", "enginehandoff", "linearsmoother", "levelmeter",
+            "OkavelAudioProcessor::", "okavelengine", "envelopefollower", "sidechainfilter", "enginehandoff", "linearsmoother", "levelmeter",
             "suboscillator",          "programbank",  "pluginpreset",     "curves::",        "dovetail_"
         };
         ownranges.clear();

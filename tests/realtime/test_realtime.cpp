@@ -19,7 +19,9 @@ namespace
         ASSERT_TRUE (audiothreadwatch::selftest()) << "the counters do not see allocations and locks";
 
         p.programs().setvalue (4, potfreq, 0.0f);
-        const juce::String ids[] = { "freq", "threshold", "attack", "release", "lowpass", "monitor", "dry", "wet" };
+        std::vector<juce::String> ids;
+        for (const auto& row : parametertable)
+            ids.emplace_back (row.id);
         for (int b = 0; b < 400; ++b)
         {
             for (int c = 0; c < 2; ++c)
@@ -30,7 +32,7 @@ namespace
                 p.programs().glidestep(); // the glide, as the message thread would run it between blocks
 
             const audiothreadwatch::watch w;
-            p.parameterChanged (ids[b % 8], (float) ((b * 37) % 101) / 100.0f);
+            p.parameterChanged (ids[(size_t) b % ids.size()], (float) ((b * 37) % 101) / 100.0f);
             p.processBlock (buffer, midi);
         }
         EXPECT_EQ (audiothreadwatch::allocations.load(), 0);

@@ -3,10 +3,15 @@
 // A plain, per-sample evaluation of the sound engine, written from its description
 // rather than from the plug-in's code: every power, remainder and sine is evaluated each
 // sample, the filter is a textbook topology-preserving state-variable low-pass, and the
-// smoothers are simple counters. Tests compare the plug-in's output against it.
+// smoothers are simple counters. Tests compare the plug-in's output against it. Only the
+// facts of the parameter table (defaults, smoothing times, pot indexes) come from the
+// plug-in.
 
+#include <array>
 #include <cmath>
 #include <vector>
+
+#include "plugin/parameters.h"
 
 struct referenceengine
 {
@@ -52,12 +57,14 @@ struct referenceengine
         }
     };
 
-    // values: freq, threshold, attack, release, lowpass, dry, wet (normalised)
-    float pots[7] { 0.58f, 0.02f, 0.17f, 0.18f, 0.0f, 1.0f, 0.18f };
-    bool monitor = false;
+    // Normalised, in pot order.
+    std::array<float, potcount> pots = defaultpotvalues();
+    bool monitor = parametertable[monitorcontrol].defaultvalue > 0.5f;
     float rate = 44100;
 
-    ramp freq, dry, wet, mon;
+    // Pots without a smoothing time keep a ramp of length 0 that nothing aims.
+    std::array<ramp, potcount> ramps;
+    ramp mon;
     // Until the first samples after a prepare, changes land at once: nothing has sounded yet.
     bool started = false;
     double phase = 0, env = 0;
@@ -72,9 +79,9 @@ struct referenceengine
     void computefollower()
     {
         const int r = (int) rate;
-        const double a = std::pow (15.2896119631 * pots[2] + 7.0710678119, 2.0);
-        const double rl = std::pow (26.4823847482 * pots[3] + 12.2474487139, 2.0);
-        threshold = (double) pots[1] * pots[1] * (double) 0.7079f;
+        const double a = std::pow (15.2896119631 * pots[potattack] + 7.0710678119, 2.0);
+        const double rl = std::pow (26.4823847482 * pots[potrelease] + 12.2474487139, 2.0);
+        threshold = (double) pots[potthreshold] * pots[potthreshold] * (double) 0.7079f;
         factor = 1.0 / std::fmin (1.001 - threshold, 1.0);
         attackcoef = std::pow (0.01, 1.0 / (a * factor * r * 0.001));
         releasecoef = std::pow (0.01, 1.0 / (rl * factor * r * 0.001));
@@ -82,7 +89,7 @@ struct referenceengine
 
     void computefilter()
     {
-        double cutoff = (float) std::pow (10.0, 2.0 + 2.3010299956639813 * pots[4]);
+        double cutoff = (float) std::pow (10.0, 2.0 + 2.3010299956639813 * pots[potlowpass]);
         cutoff = std::fmin (cutoff, 0.49f * rate);
         g = (float) std::tan (3.14159265358979323846 * (float) cutoff / (double) rate);
         r2 = (float) (1.0 / (double) (1.0f / std::sqrt (2.0f)));
@@ -92,13 +99,12 @@ struct referenceengine
     void prepare (float samplerate)
     {
         rate = samplerate;
-        freq.prepare (0.001f, rate);
-        dry.prepare (0.001f, rate);
-        wet.prepare (0.01f, rate);
-        mon.prepare (0.01f, rate);
-        freq.jump (pots[0]);
-        dry.jump (pots[5]);
-        wet.jump (pots[6]);
+        for (int k = 0; k < potcount; ++k)
+        {
+            ramps[(size_t) k].prepare (potfacts (k).smoothtime, rate);
+            ramps[(size_t) k].jump (pots[(size_t) k]);
+        }
+        mon.prepare (parametertable[monitorcontrol].smoothtime, rate);
         mon.jump (monitor ? 1.0f : 0.0f);
         computefollower();
         computefilter();
@@ -116,14 +122,10 @@ struct referenceengine
 
     void set (int pot, float v)
     {
-        pots[pot] = v;
-        if (pot == 0)
-            aimorjump (freq, v);
-        else if (pot == 5)
-            aimorjump (dry, v);
-        else if (pot == 6)
-            aimorjump (wet, v);
-        else if (pot == 4)
+        pots[(size_t) pot] = v;
+        if (potfacts (pot).smoothtime > 0.0f)
+            aimorjump (ramps[(size_t) pot], v);
+        else if (pot == potlowpass)
             computefilter();
         else
             computefollower();
@@ -152,7 +154,7 @@ struct referenceengine
         started = started || length > 0;
         for (size_t i = 0; i < length; ++i)
         {
-            const float f = freq.tick(), d = dry.tick(), w = wet.tick(), m = mon.tick();
+            const float f = ramps[potfreq].tick(), d = ramps[potdry].tick(), w = ramps[potwet].tick(), m = mon.tick();
             const double amp = std::fmin ((double) w * env * 20.0, 1.0);
             if ((float) metercount < 2.0f * rate)
             {

@@ -2,16 +2,33 @@
 
 #include "plugin/processor.h"
 
-// The one window tests have into the engine's and the program bank's private state: what a
-// test must see or set that no host or editor can.
+// The one window tests have into private state: the engine's and its parts', and the
+// program bank's; what a test must see or set that no host or editor can.
 struct okaveltestview
 {
+    // A smoother's state, copied.
+    struct smootherstate
+    {
+        float current, target;
+        int stepsleft, ramplength;
+        bool isramping() const { return stepsleft > 0; }
+    };
+
+    // The follower's state, copied.
+    struct followerstate
+    {
+        double envelope, attackcoefficient, releasecoefficient, thresholdfactor;
+    };
+
+    static smootherstate smoother (const linearsmoother& s) { return { s.current, s.goal, s.stepsleft, s.ramplength }; }
+    static followerstate follower (const envelopefollower& f) { return { f.level, f.attackcoefficient, f.releasecoefficient, f.thresholdfactor }; }
+
     static float value (const OkavelAudioProcessor& p, int pot) { return engine (p).values[(size_t) pot]; }
     static float monitor (const OkavelAudioProcessor& p) { return engine (p).monitor; }
-    static const linearsmoother& smoother (const OkavelAudioProcessor& p, int pot) { return engine (p).smoothers[(size_t) pot]; }
-    static const linearsmoother& monitorsmoother (const OkavelAudioProcessor& p) { return engine (p).monitorsmoother; }
-    static const EnvelopeFollower& follower (const OkavelAudioProcessor& p) { return engine (p).follower; }
-    static double phase (const OkavelAudioProcessor& p) { return engine (p).oscillator.phase; }
+    static smootherstate smoother (const OkavelAudioProcessor& p, int pot) { return smoother (engine (p).smoothers[(size_t) pot]); }
+    static smootherstate monitorsmoother (const OkavelAudioProcessor& p) { return smoother (engine (p).monitorsmoother); }
+    static followerstate follower (const OkavelAudioProcessor& p) { return follower (engine (p).follower); }
+    static double phase (const OkavelAudioProcessor& p) { return engine (p).oscillator.phase(); }
 
     // Applies posted parameter changes without processing a block.
     static void applypostedchanges (OkavelAudioProcessor& p) { p.audio.applypostedchanges(); }

@@ -126,6 +126,32 @@ namespace
             compare (c, 44100);
     }
 
+    // Every row of the parameter table, moved alone mid-run: the engine must hear it, and hear
+    // it as the reference does (a row the engine or the reference leaves out fails here).
+    TEST (RenderLoop, EveryParameterIsHeardAsTheReferenceHearsIt)
+    {
+        const auto input = [] (int c, int i) { return (c ? 0.4f : 0.9f) * kick (i, 44100); };
+        for (const auto& row : parametertable)
+        {
+            const float moved = row.defaultvalue < 0.5f ? 0.9f : 0.1f;
+            const rendercase c { row.id, 44100, 256, 2, { { 4096, row.id, moved } }, input };
+            compare (c, 22050);
+
+            OkavelAudioProcessor plain, changed;
+            plain.prepareToPlay (44100, 256);
+            changed.prepareToPlay (44100, 256);
+            std::vector<std::vector<float>> a (2, std::vector<float> (22050));
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 22050; ++i)
+                    a[(size_t) ch][(size_t) i] = input (ch, i);
+            auto b = a;
+            harness::process (plain, a, 256);
+            harness::set (changed, row.id, moved);
+            harness::process (changed, b, 256);
+            EXPECT_NE (a, b) << row.id << " changes nothing in the output";
+        }
+    }
+
     // Minutes of audio with Frequency, Dry and Wet moving: phase drift or accumulated error would show.
     TEST (RenderLoop, StaysOnTheReferenceOverMinutes)
     {

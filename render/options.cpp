@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include "plugin/parameters.h"
+#include "plugin/programbank.h"
+
 namespace
 {
     bool startswithnumber (juce::String t)
@@ -16,41 +19,48 @@ namespace
 bool readablevalue (const juce::String& id, const juce::String& text)
 {
     const auto t = text.trim().toLowerCase();
-    if (id == "monitor")
-        return juce::StringArray { "on", "off", "1", "0", "yes", "no", "true", "false" }.contains (t);
-    if ((id == "threshold" || id == "lowpass") && t == "off")
-        return true;
+    for (const auto& row : parametertable)
+    {
+        if (id != row.id)
+            continue;
+        if (row.isswitch())
+            return juce::StringArray { "on", "off", "1", "0", "yes", "no", "true", "false" }.contains (t);
+        // The end of the range that has a name ("Off") reads by that name.
+        if (row.portunits.namedlabel != nullptr && t == juce::String (row.portunits.namedlabel).toLowerCase())
+            return true;
+    }
     return startswithnumber (t);
 }
 
 juce::String usage()
 {
-    return "usage: okavel-render IN OUT [options]\n"
-           "       okavel-render --list-params\n"
-           "\n"
-           "  IN is a WAV, AIFF or FLAC file. OUT, --plot and --save-state take a file (written\n"
-           "  beside it under a temporary name and renamed over it only when complete, keeping\n"
-           "  an existing file's mode; a symlink is written through), a device such as /dev/null,\n"
-           "  a FIFO, or - for standard output. A folder, the input, or one file named twice is\n"
-           "  refused before any work; a failed run leaves existing files as they were.\n"
-           "\n"
-           "  --<id> VALUE       set a parameter as typed into a host: --freq 45hz --threshold -20db\n"
-           "                     --attack 120ms --release 600 --lowpass 2k --monitor on --dry 1 --wet 0.3\n"
-           "  --program N        select program N (1-20) before rendering\n"
-           "  --state FILE       load a saved state first (at most 1 MB); a state the plug-in\n"
-           "                     rejects is an error\n"
-           "  --save-state FILE  write the state after rendering, as plain text: the plug-in's\n"
-           "                     state without the zero byte it ends with for hosts; --state adds\n"
-           "                     the byte back, and accepts files that have it\n"
-           "  --block N          block size (default 512)\n"
-           "  --phase P          start the sub-oscillator at phase P (0 <= P < 1 cycles), to line up\n"
-           "                     with a bounce from a host whose instance has been running\n"
-           "  --bits 16|24|32    output sample format (default 32-bit float); 16 and 24 bits\n"
-           "                     count and report clipped samples\n"
-           "  --plot FILE.png    draw waveforms, envelope and low-frequency spectrum\n"
-           "  --quiet            no progress bar and no summary\n"
-           "  --list-params      print parameter IDs, names, defaults and value texts\n"
-           "  --version          print the version (the plug-in's own) and exit\n";
+    const auto text = "usage: okavel-render IN OUT [options]\n"
+                      "       okavel-render --list-params\n"
+                      "\n"
+                      "  IN is a WAV, AIFF or FLAC file. OUT, --plot and --save-state take a file (written\n"
+                      "  beside it under a temporary name and renamed over it only when complete, keeping\n"
+                      "  an existing file's mode; a symlink is written through), a device such as /dev/null,\n"
+                      "  a FIFO, or - for standard output. A folder, the input, or one file named twice is\n"
+                      "  refused before any work; a failed run leaves existing files as they were.\n"
+                      "\n"
+                      "  --<id> VALUE       set a parameter as typed into a host: --freq 45hz --threshold -20db\n"
+                      "                     --attack 120ms --release 600 --lowpass 2k --monitor on --dry 1 --wet 0.3\n"
+                      "  --program N        select program N (1-{programs}) before rendering\n"
+                      "  --state FILE       load a saved state first (at most 1 MB); a state the plug-in\n"
+                      "                     rejects is an error\n"
+                      "  --save-state FILE  write the state after rendering, as plain text: the plug-in's\n"
+                      "                     state without the zero byte it ends with for hosts; --state adds\n"
+                      "                     the byte back, and accepts files that have it\n"
+                      "  --block N          block size (default 512)\n"
+                      "  --phase P          start the sub-oscillator at phase P (0 <= P < 1 cycles), to line up\n"
+                      "                     with a bounce from a host whose instance has been running\n"
+                      "  --bits 16|24|32    output sample format (default 32-bit float); 16 and 24 bits\n"
+                      "                     count and report clipped samples\n"
+                      "  --plot FILE.png    draw waveforms, envelope and low-frequency spectrum\n"
+                      "  --quiet            no progress bar and no summary\n"
+                      "  --list-params      print parameter IDs, names, defaults and value texts\n"
+                      "  --version          print the version (the plug-in's own) and exit\n";
+    return juce::String (text).replace ("{programs}", juce::String (programcount));
 }
 
 bool parseoptions (const juce::StringArray& args, const juce::StringArray& parameterids, renderoptions& o, juce::String& error)
@@ -112,7 +122,7 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
         }
         else if (name == "program")
         {
-            if (! wholenumber (1, 20, o.program))
+            if (! wholenumber (1, programcount, o.program))
                 return false;
         }
         else if (name == "bits")
