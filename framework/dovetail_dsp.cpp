@@ -117,6 +117,7 @@ void dovetail_dsp::debug (const juce::String& message, bool)
 
     const std::lock_guard<std::mutex> lock (debugmutex);
     debugtext = joined;
+    debugcount.fetch_add (1, std::memory_order_release);
 }
 
 juce::String dovetail_dsp::get_debug_text()

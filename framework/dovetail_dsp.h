@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -36,6 +37,8 @@ public:
     // The message log: the last `debuglinecount` messages, each stamped with the time.
     void debug (const juce::String& message, bool flag = false);
     juce::String get_debug_text();
+    // How many messages have been logged: a change means the log's text changed.
+    juce::uint32 get_debug_count() const { return debugcount.load (std::memory_order_acquire); }
     static constexpr int debuglinecount = 20;
 
     juce::UndoManager& get_undo_manager() { return undomanager; }
@@ -68,6 +71,7 @@ private:
     juce::String debugtext;
     std::array<juce::String, debuglinecount> debuglines;
     int debugindex = 0;
+    std::atomic<juce::uint32> debugcount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (dovetail_dsp)
 };

@@ -237,6 +237,7 @@ void dovetail_gui::draw_begin()
             f.buffer->clear (juce::Colours::black);
         }
         frame_buffers_ready = true;
+        frame_buffers_rebuilt = true;
     }
     previous_scale = e;
 
@@ -300,7 +301,7 @@ void dovetail_gui::draw_close()
     frame_buffers.clear();
 }
 
-void dovetail_gui::update()
+bool dovetail_gui::update()
 {
     // A new rendering scale, or the editor now sitting in a window with a title bar: the
     // list offers only scales at which the whole window fits the display.
@@ -332,10 +333,28 @@ void dovetail_gui::update()
         }
         if (look_n_feel != nullptr)
             look_n_feel->scale = s;
+        request_frame();
     }
+    if (const auto messages = processor->get_debug_count(); messages != drawn_messages)
+    {
+        drawn_messages = messages;
+        request_frame();
+    }
+
+    // Minimised or hidden, nothing is drawn and the strip stands still; what changed
+    // meanwhile stays asked for and is drawn when the window shows again.
+    const bool showing = component->isShowing();
+    if (showing && ! was_showing)
+        request_frame();
+    was_showing = showing;
+    if (! showing || ! frame_wanted.exchange (false, std::memory_order_relaxed))
+        return false;
+
+    // The strip moves on with the frames that are drawn anyway: an idle window stays still.
     if (show_banner)
         banner_scroll = std::fmod (banner_scroll.load() + 0.0005f, 1.0f);
     context.triggerRepaint();
+    return true;
 }
 
 void dovetail_gui::teardown()

@@ -41,8 +41,13 @@ public:
     void draw_begin();
     void draw_end();
     void draw_close();
-    void update();
+    // Applies pending size changes and, when something asked for a frame and the window is
+    // showing, advances the notice strip and requests one. True when a frame was requested.
+    bool update();
     void teardown();
+
+    // Something on screen changed: the next update draws a frame. Safe on any thread.
+    void request_frame() { frame_wanted.store (true, std::memory_order_relaxed); }
 
     // The scale ladder for a display: entries Q / dpi while the interface fits the user area.
     static std::vector<float> scale_ladder (float dpi, float userwidth, float userheight, int width, int height, float step);
@@ -82,6 +87,10 @@ public:
     juce::Point<int> chrome;
     std::atomic<float> banner_offset { 0.0f };
     bool frame_buffers_ready = false;
+    // Set by the render thread whenever it (re)builds the registered frame buffers, which
+    // clears them: a derived editor whose buffers carry a picture from frame to frame needs
+    // frames to fill them again. The derived editor clears it.
+    std::atomic<bool> frame_buffers_rebuilt { false };
     dovetail_look_n_feel* look_n_feel = nullptr;
     std::vector<juce::String> listened_ids;
     std::vector<juce::OpenGLTexture*> textures;
@@ -104,6 +113,12 @@ public:
 
 private:
     void size_window (float s);
+    // A frame is asked for; taken (and cleared) by the update that requests it.
+    std::atomic<bool> frame_wanted { true };
+    // The window was showing at the last update; when it shows again it is drawn afresh.
+    bool was_showing = false;
+    // The message log's count of messages when it was last drawn.
+    juce::uint32 drawn_messages = 0;
     // Rebuilds the scale list for the user area of the window's display less `chrome`, and
     // selects the entry nearest the stored scale. Message thread: the display list lives there.
     void build_scales();

@@ -16,7 +16,8 @@ struct knob
     int y = 0;
     // Written by whichever thread reports a parameter change, read by the render thread.
     std::atomic<float> value { 0.5f };
-    // Written on the message thread and read by the render thread, both under `labelmutex`.
+    // The text drawn on the control, empty for none. Written on the message thread and read
+    // by the render thread, both under `labelmutex`.
     juce::String label;
     juce::String id;
     juce::String name;
@@ -39,6 +40,7 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics&) override {}
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -57,6 +59,17 @@ public:
     static constexpr int controlcount = (int) parametertable.size();
     static constexpr int togglecontrol = monitorcontrol;
     static constexpr int labelledcontrols = labelledcontrolcount();
+    // Frames the level history needs after the level last changed until every column holds
+    // it: each frame carries a level about 5 % nearer the strip's start, so the oldest column
+    // takes up to 78 frames at any scale (worked out column by column, rounding either way).
+    static constexpr int historyframes = 90;
+    // Below this the level draws exactly as zero: far under half a step of an 8-bit channel,
+    // and under the figure's lowest fragment. The figure's bottom edge lies 4.8e-8 above the
+    // level's zero (0.0318627 is just under 13 / 408), and at some scales (150 %, 250 %) a
+    // fragment's centre falls on that very edge.
+    static constexpr float visfloor = 1e-8f;
+    // Ticks a value readout stays after a wheel step or a reset (about a second).
+    static constexpr int readoutticks = 30;
 
     std::array<knob, controlcount> knobs;
     int knobcount = 0;
@@ -85,6 +98,12 @@ public:
     // Set when a parameter of a labelled control changed off the message thread; the next
     // timer tick rebuilds the labels there (nothing allocates on the thread that reported it).
     std::atomic<bool> labelsstale { false };
+    // The control without a label of its own that shows its value while it is adjusted, or
+    // -1; and the ticks left before a readout that no drag holds goes (message thread).
+    int readout = -1;
+    int readoutleft = 0;
+    // Frames the level history still needs to take in the current level (message thread).
+    int historyleft = historyframes;
     LookNFeel lookandfeel;
 
 private:
@@ -92,11 +111,15 @@ private:
     int hittest (const juce::MouseEvent& event) const;
     juce::RangedAudioParameter* parameterof (int control) const;
     void recordchanges();
+    void showreadout (int control, int ticks);
+    void stepreadout();
+    bool undoorredo (bool redo);
     void drawlevelhistory();
     void drawbase();
-    void drawpointers();
+    using labeltexts = std::array<std::array<char, 16>, controlcount>;
+    void drawpointers (const labeltexts& texts);
     void drawtoggle();
-    void drawlabels();
+    void drawlabels (const labeltexts& texts);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OkavelAudioProcessorEditor)
 };

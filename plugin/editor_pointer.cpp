@@ -1,5 +1,6 @@
 // Pointer handling: hit testing, dragging with a fine mode and an overshoot margin, the
-// Monitor switch, double-click reset and the wheel. Every edit goes through the parameter
+// Monitor switch, double-click reset and the wheel; a control without a label shows its
+// value while it is adjusted. Every edit goes through the parameter
 // tree, so the host hears about it and the controls follow through parameterChanged.
 #include "editor.h"
 
@@ -82,6 +83,7 @@ void OkavelAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 
     initialvalue = knobs[(size_t) held].value.load();
     valueoffset = 0.0f;
+    showreadout (held, 0);
     undo.beginNewTransaction();
     parameterof (held)->beginChangeGesture();
     audio_processor.programs().hold (parametertable[(size_t) held].pot);
@@ -139,6 +141,9 @@ void OkavelAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)
         undo.setCurrentTransactionName ((k.value.load() - initialvalue >= 0.0f ? "Increased " : "Decreased ") + k.name);
         parameterof (hover)->endChangeGesture();
         undo.beginNewTransaction();
+        // The value stays readable a moment after the release.
+        if (readout == hover)
+            readoutleft = readoutticks;
         event.source.enableUnboundedMouseMovement (false);
         juce::Desktop::setMousePosition (dragpos);
         return;
@@ -153,6 +158,7 @@ void OkavelAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent&)
     const auto& k = knobs[(size_t) hover];
     auto& undo = audio_processor.get_undo_manager();
     undo.setCurrentTransactionName ("Reset " + k.name);
+    showreadout (hover, readoutticks);
     parameterof (hover)->setValueNotifyingHost (k.defaultvalue);
     recordchanges();
     undo.beginNewTransaction();
@@ -163,5 +169,6 @@ void OkavelAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& event, 
     if (hover < 0 || hover == togglecontrol || hover >= controlcount)
         return;
     const float v = knobs[(size_t) hover].value.load() + wheel.deltaY * (finemodifier (event.mods) ? 0.03f : 0.2f);
+    showreadout (hover, readoutticks);
     parameterof (hover)->setValueNotifyingHost (v);
 }

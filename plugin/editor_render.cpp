@@ -187,12 +187,20 @@ void OkavelAudioProcessorEditor::newOpenGLContextCreated()
 
 void OkavelAudioProcessorEditor::renderOpenGL()
 {
+    // Copied out under the lock (the message thread replaces the strings), drawn after it.
+    labeltexts texts {};
+    {
+        const std::lock_guard<std::mutex> lock (labelmutex);
+        for (int k = 0; k < knobcount; ++k)
+            knobs[(size_t) k].label.copyToUTF8 (texts[(size_t) k].data(), texts[(size_t) k].size());
+    }
+
     draw_begin();
     drawlevelhistory();
     drawbase();
-    drawpointers();
+    drawpointers (texts);
     drawtoggle();
-    drawlabels();
+    drawlabels (texts);
     draw_end();
 }
 
@@ -238,7 +246,7 @@ void OkavelAudioProcessorEditor::drawbase()
     glActiveTexture (GL_TEXTURE0);
 }
 
-void OkavelAudioProcessorEditor::drawpointers()
+void OkavelAudioProcessorEditor::drawpointers (const labeltexts& texts)
 {
     const auto w = (float) width, h = (float) height;
     knobshader->use();
@@ -250,7 +258,9 @@ void OkavelAudioProcessorEditor::drawpointers()
         if (k == togglecontrol)
             continue;
         const auto& knob = knobs[(size_t) k];
-        knobshader->setUniform ("ext", k == 6 || k == 7 ? 1.0f : 0.5f);
+        // A pointer reaches the centre where no text is drawn there, and stops at the rim
+        // where a label or a readout takes the centre.
+        knobshader->setUniform ("ext", texts[(size_t) k][0] == 0 ? 1.0f : 0.5f);
         knobshader->setUniform ("knobpos", 2.0f * (float) knob.x / w, 2.0f - 2.0f * (float) knob.y / h);
         knobshader->setUniform ("knobrot", std::fmod ((knob.value.load() - 0.5f) * 0.748f, 1.0f) * -6.2831855f);
         dovetail_draw_quad (*knobshader);
@@ -273,17 +283,9 @@ void OkavelAudioProcessorEditor::drawtoggle()
     dovetail_draw_quad (*toggleshader);
 }
 
-void OkavelAudioProcessorEditor::drawlabels()
+void OkavelAudioProcessorEditor::drawlabels (const labeltexts& texts)
 {
     using namespace juce::gl;
-    // Copied out under the lock (the message thread replaces the strings), drawn after it.
-    std::array<std::array<char, 16>, labelledcontrols> texts {};
-    {
-        const std::lock_guard<std::mutex> lock (labelmutex);
-        for (int k = 0; k < labelledcontrols; ++k)
-            knobs[(size_t) k].label.copyToUTF8 (texts[(size_t) k].data(), texts[(size_t) k].size());
-    }
-
     const auto w = (float) width, h = (float) height;
     labelshader->use();
     glActiveTexture (GL_TEXTURE0);
@@ -291,7 +293,7 @@ void OkavelAudioProcessorEditor::drawlabels()
     labelshader->setUniform ("tex", 0);
     labelshader->setUniform ("banner", banner_offset.load());
     labelshader->setUniform ("size", 8.0f / w, 16.0f / h);
-    for (int k = 0; k < labelledcontrols && k < knobcount; ++k)
+    for (int k = 0; k < knobcount; ++k)
     {
         const auto& knob = knobs[(size_t) k];
         const char* text = texts[(size_t) k].data();

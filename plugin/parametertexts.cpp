@@ -135,3 +135,10 @@ juce::String labelcutoff (float v)
         return juce::String (u) + "Hz";
     return juce::String ((juce::int64) std::round ((float) u * 0.001f)) + "kHz";
 }
+
+juce::String labelgain (float v)
+{
+    const double d = 20.0 * std::log10 (std::max ((double) v, 0.000001));
+    const auto n = (juce::int64) std::round (d);
+    return n < -95 ? juce::String ("Off") : juce::String (n) + "dB";
+}

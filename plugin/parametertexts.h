@@ -29,3 +29,5 @@ juce::String labelthreshold (float v);
 juce::String labelattack (float v);
 juce::String labelrelease (float v);
 juce::String labelcutoff (float v);
+// A linear gain 0..1 in whole decibels, "Off" where it is silence for any listener.
+juce::String labelgain (float v);

@@ -1,4 +1,4 @@
-// The texts drawn on the five labelled controls.
+// The texts drawn on the five labelled controls, and on Dry and Wet while they are adjusted.
 #include <gtest/gtest.h>
 
 #include "plugin/valuelabels.h"
@@ -47,14 +47,28 @@ namespace
             EXPECT_EQ (valuelabel (c.control, c.value), juce::String (c.text)) << "control " << c.control << " at " << c.value;
     }
 
-    // Every label is drawable from the glyph strip "0123456789kHzOffmsdB-".
+    // Dry and Wet, which carry no label, read as gains in whole decibels while adjusted;
+    // the labelled controls and the switch have no readout.
+    TEST (ValueLabels, Readouts)
+    {
+        const labelcase cases[] = {
+            { 6, 1.0f, "0dB" },     { 6, 0.5f, "-6dB" },        { 6, 0.999f, "0dB" }, { 7, 0.18f, "-15dB" }, { 7, 0.1f, "-20dB" }, { 7, 0.0f, "Off" },
+            { 6, 0.00001f, "Off" }, { 6, 0.0000178f, "-95dB" }, { 0, 0.58f, "" },     { 4, 0.0f, "" },       { 5, 1.0f, "" },      { -1, 0.5f, "" },
+            { 8, 0.5f, "" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (readoutlabel (c.control, c.value), juce::String (c.text)) << "control " << c.control << " at " << c.value;
+    }
+
+    // Every label and readout is drawable from the glyph strip "0123456789kHzOffmsdB-" in
+    // the six cells a disc has room for.
     TEST (ValueLabels, OnlyDrawableCharacters)
     {
         const juce::String glyphs ("0123456789kHzOffmsdB-");
-        for (int control = 0; control < 5; ++control)
+        for (int control = 0; control < 8; ++control)
             for (int i = 0; i <= 1000; ++i)
             {
-                const auto text = valuelabel (control, (float) i / 1000.0f);
+                const auto text = valuelabel (control, (float) i / 1000.0f) + readoutlabel (control, (float) i / 1000.0f);
                 EXPECT_TRUE (text.containsOnly (glyphs)) << text;
                 EXPECT_LE (text.length(), 6) << text;
             }

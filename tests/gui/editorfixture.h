@@ -18,7 +18,37 @@ struct editorfixture : ::testing::Test
             OkavelAudioProcessorEditor::renderOpenGL();
             capture.grab (context, *this);
         }
+        // What the pointer's presses did, for a failure to tell a press that never arrived
+        // from one that arrived elsewhere.
+        void mouseDown (const juce::MouseEvent& event) override
+        {
+            presses.push_back (event.getPosition());
+            OkavelAudioProcessorEditor::mouseDown (event);
+        }
+        void mouseDrag (const juce::MouseEvent& event) override
+        {
+            drags << event.getPosition().toString() << " (" << event.getScreenPosition().toString() << "); ";
+            OkavelAudioProcessorEditor::mouseDrag (event);
+        }
+        void mouseUp (const juce::MouseEvent& event) override
+        {
+            drags << "up at " << event.getPosition().toString() << "; ";
+            OkavelAudioProcessorEditor::mouseUp (event);
+            ++releases;
+        }
+        juce::String pressesseen() const
+        {
+            juce::String text;
+            for (const auto& at : presses)
+                text << "(" << at.toString() << ") ";
+            return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover " + juce::String (hover) + "; juce's buttons "
+                   + juce::String (juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers) + ", the server's "
+                   + juce::String (juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);
+        }
         guisupport::framecapture capture;
+        std::vector<juce::Point<int>> presses;
+        int releases = 0;
+        juce::String drags;
     };
 
     void SetUp() override

@@ -100,4 +100,63 @@ namespace guisupport
         waitfor ([&] { return ! process.isRunning(); }, 20000);
         return process.readAllProcessOutput();
     }
+
+    // Where the X server has the window's top-left on the screen, or (-1, -1) before it has one.
+    inline juce::Point<int> placeonscreen (juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+        if (peer == nullptr)
+            return { -1, -1 };
+        const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
+        const auto lines = juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", window }));
+        juce::Point<int> at { -1, -1 };
+        for (const auto& line : lines)
+        {
+            if (line.startsWith ("X="))
+                at.x = line.substring (2).getIntValue();
+            else if (line.startsWith ("Y="))
+                at.y = line.substring (2).getIntValue();
+        }
+        return at;
+    }
+
+    // Waits until the window is showing where the X server has it and has stayed there a moment:
+    // a window manager may place a new window after it first appears, and a pointer aimed by
+    // an earlier position lands beside it.
+    inline bool settledonscreen (juce::Component& component)
+    {
+        juce::Point<int> last { -1, -1 };
+        int steady = 0;
+        return waitfor ([&] {
+            const auto at = placeonscreen (component);
+            const bool agreed = component.isShowing() && at.x >= 0 && at == component.getScreenPosition();
+            steady = agreed && at == last ? steady + 1 : 0;
+            last = at;
+            if (steady < 3)
+                waitfor ([] { return false; }, 100);
+            return steady >= 3;
+        });
+    }
+
+    // Releases the left button when it goes out of scope, so a failed check between a real
+    // press and its release does not leave the button down for the tests after it.
+    struct pressedbutton
+    {
+        pressedbutton() { run ({ "xdotool", "mousedown", "1" }); }
+        ~pressedbutton() { run ({ "xdotool", "mouseup", "1" }); }
+        pressedbutton (const pressedbutton&) = delete;
+        pressedbutton& operator= (const pressedbutton&) = delete;
+    };
+
+    // Where the pointer is and which window is under it, against the component's own window.
+    inline juce::String pointerreport (juce::Component& component)
+    {
+        auto* peer = component.getPeer();
+        const auto window = peer != nullptr ? juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle()) : juce::String ("none");
+        const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
+        const auto under = location.fromFirstOccurrenceOf ("WINDOW=", false, false).trim();
+        return "pointer: " + location.replace ("\n", " ") + "; the window under it: " + run ({ "xwininfo", "-id", under }).replace ("\n", " ") + "; the window " + window + " is at "
+               + placeonscreen (component).toString() + "; juce has it at " + component.getScreenPosition().toString()
+               + "; the window with the focus: " + run ({ "xdotool", "getwindowfocus" }).trim();
+    }
 }

@@ -24,8 +24,17 @@ namespace
         return r && b ? 4 : r ? 1 : g ? 2 : b ? 3 : 0;
     }
 
-    // Settles: a few timer ticks and frames so the window shows the latest values.
-    void settle (editorfixture::capturingeditor& e) { ASSERT_TRUE (waitframes (e.capture, 4)); }
+    // Settles: a few timer ticks and frames so the window shows the latest values. The frames
+    // are asked for here: an editor with nothing moving draws only once per change, and
+    // whether it does is checked on its own (test_editor_frames.cpp).
+    void settle (editorfixture::capturingeditor& e)
+    {
+        const int start = e.capture.frames.load();
+        ASSERT_TRUE (waitfor ([&] {
+            e.context.triggerRepaint();
+            return e.capture.frames.load() >= start + 4;
+        }));
+    }
 
     TEST_F (editorfixture, PointersFollowTheValues)
     {

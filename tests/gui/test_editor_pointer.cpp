@@ -1,5 +1,6 @@
 // Pointer handling and the context menu of the editor in a real window: the handlers fed
 // with mouse events, then real pointer input sent to the X server with xdotool.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "editorfixture.h"
@@ -306,22 +307,27 @@ namespace
     {
         using guisupport::run;
         harness::set (processor, "freq", 0.3f);
-        ASSERT_TRUE (waitfor ([this] { return editor->isShowing() && editor->getScreenPosition().x > 0; }));
-        guisupport::waitfor ([] { return false; }, 300);
+        ASSERT_TRUE (guisupport::settledonscreen (*editor));
         const auto origin = editor->getScreenPosition();
         const auto at = origin + juce::Point<int> (37, 46);
         const auto x = juce::String (at.x), y = juce::String (at.y);
 
+        // The drag stays inside the window (see realdrag in the keys' tests).
         run ({ "xdotool", "mousemove", "--sync", x, y });
-        ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000)) << "the pointer never reached Frequency";
-        run ({ "xdotool", "mousedown", "1" });
-        ASSERT_TRUE (waitfor ([this] { return processor.programs().held (0); }, 5000));
-        for (int k = 1; k <= 10; ++k)
-            run ({ "xdotool", "mousemove", x, juce::String (at.y - 5 * k) });
-        guisupport::waitfor ([] { return false; }, 300);
-        run ({ "xdotool", "mouseup", "1" });
-        guisupport::waitfor ([] { return false; }, 300);
-        EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 50 * 0.005f, 1e-5) << "50 px up moves a quarter of the range";
+        ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000)) << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
+        const int released = editor->releases;
+        {
+            const guisupport::pressedbutton press;
+            ASSERT_TRUE (waitfor ([this] { return processor.programs().held (0); }, 5000)) << editor->pressesseen();
+            for (int k = 1; k <= 8; ++k)
+                run ({ "xdotool", "mousemove", x, juce::String (at.y - 5 * k) });
+            waitfor ([&] { return std::abs (harness::get (processor, "freq") - (0.3f + 40 * 0.005f)) <= 1e-5f; }, 5000);
+            EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "before the release; " << editor->pressesseen();
+        }
+        // A loaded machine may deliver the release late: wait for it, then for the pointer's return.
+        ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000)) << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
+        waitfor ([&] { return run ({ "xdotool", "getmouselocation", "--shell" }).contains ("Y=" + y + "\n"); }, 5000);
+        EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "40 px up moves a fifth of the range; " << editor->pressesseen();
         const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
         EXPECT_TRUE (location.contains ("X=" + x + "\n") && location.contains ("Y=" + y + "\n")) << location;
         EXPECT_EQ (processor.get_undo_manager().getUndoDescription(), "Increased Frequency");

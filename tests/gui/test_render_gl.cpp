@@ -31,7 +31,13 @@ namespace
         void newOpenGLContextCreated() override { draw_setup(); }
         void openGLContextClosing() override { draw_close(); }
         void parameterChanged (const juce::String&, float) override {}
-        void timerCallback() override { update(); }
+        // Like an editor whose picture moves on every tick, unless told to keep still.
+        void timerCallback() override
+        {
+            if (animating)
+                request_frame();
+            update();
+        }
 
         void renderOpenGL() override
         {
@@ -45,6 +51,7 @@ namespace
 
         LookNFeel look;
         guisupport::framecapture capture;
+        bool animating = true;
     };
 
     using guisupport::waitfor;
@@ -115,7 +122,7 @@ namespace
 
         editor->capture.save ("framework-window.png");
 
-        // The strip scrolls with the timer.
+        // The strip scrolls with the frames of a moving picture.
         const auto before = editor->capture.rows (21);
         const int frame = editor->capture.frames.load();
         ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() > frame + 20; }));

@@ -1,0 +1,169 @@
+// The editor draws only when something on screen changes: an idle window stops asking for
+// frames, each kind of change draws a new one, and a minimised window draws nothing and
+// keeps its notice strip still until it shows again.
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "editorfixture.h"
+
+namespace
+{
+    using guisupport::waitfor;
+
+    bool white (juce::Colour c) { return c.getRed() > 240 && c.getGreen() > 240 && c.getBlue() > 240; }
+
+    struct frames : editorfixture
+    {
+        // No frame drawn for this long (about fifteen timer ticks).
+        bool quiet (int milliseconds = 500)
+        {
+            const int start = editor->capture.frames.load();
+            waitfor ([] { return false; }, milliseconds);
+            return editor->capture.frames.load() == start;
+        }
+        // Waits until the editor stops drawing: the opening frames, the level history and a
+        // decaying meter take a few seconds.
+        bool becomesidle()
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 15000;
+            while (juce::Time::getMillisecondCounter() < end)
+                if (quiet())
+                    return true;
+            return false;
+        }
+        bool drawsafter (int start)
+        {
+            return waitfor ([&] { return editor->capture.frames.load() > start; }, 2000);
+        }
+    };
+
+    TEST_F (frames, IdleWindowDrawsOnlyWhatChanges)
+    {
+        struct changecase
+        {
+            const char* what;
+            std::function<void()> change;
+            // Checks the first frame drawn after the change; empty where any frame will do.
+            std::function<bool()> drawn;
+        };
+        const changecase cases[] = {
+            { "a parameter change from the host", [this] { harness::set (processor, "freq", 0.0f); },
+              // Frequency at 0 points down-left: a pixel on the pointer, 20 units from (37, 46).
+              [this] { return white (editor->capture.pixelfromtop (22, 60)); } },
+            { "automation from another thread", [this] { std::thread ([this] { harness::set (processor, "freq", 1.0f); }).join(); },
+              [this] { return white (editor->capture.pixelfromtop (51, 60)); } },
+            // Controls without a label: only their pointer or disc changes.
+            { "a host's change of Dry", [this] { harness::set (processor, "dry", 0.5f); },
+              [this] { return white (editor->capture.pixelfromtop (284, 240)); } },
+            { "automation of the Monitor switch from another thread",
+              [this] { std::thread ([this] { harness::set (processor, "monitor", 1.0f); }).join(); },
+              [this] { return white (editor->capture.pixelfromtop (285, 166)); } },
+            { "a level from the audio thread", [this] { processor.meter().set ({ 0.5f, 1 }); },
+              // The figure fills to the level: white at (110, 204), as in the level test.
+              [this] { return white (editor->capture.pixelfromtop (110, 300)); } },
+            { "a message in the log", [this] { processor.debug ("M"); }, {} },
+            { "the pointer over the title panel", [this] { editor->hover = -2; }, {} },
+            { "the pointer leaving it", [this] { editor->hover = -1; }, {} },
+            { "another interface scale", [this] { editor->select_ui_scale (1); }, [this] { return editor->capture.width == 483; } },
+        };
+        for (const auto& c : cases)
+        {
+            ASSERT_TRUE (becomesidle()) << "still drawing before " << c.what;
+            const float scroll = editor->banner_scroll.load();
+            EXPECT_TRUE (quiet (1000)) << "idle before " << c.what;
+            EXPECT_EQ (editor->banner_scroll.load(), scroll) << "the strip keeps still in an idle window";
+
+            const int start = editor->capture.frames.load();
+            c.change();
+            ASSERT_TRUE (drawsafter (start)) << "no frame for " << c.what;
+            if (c.drawn)
+            {
+                EXPECT_TRUE (waitfor (c.drawn, 2000)) << "the frame after " << c.what << " does not show it";
+            }
+        }
+        EXPECT_TRUE (becomesidle());
+    }
+
+    TEST_F (frames, MinimisedWindowDrawsNothingUntilShownAgain)
+    {
+        harness::set (processor, "freq", 0.5f);
+        ASSERT_TRUE (becomesidle());
+        editor->getPeer()->setMinimised (true);
+        ASSERT_TRUE (waitfor ([this] { return ! editor->isShowing(); }, 5000)) << "the window manager did not minimise the window";
+        waitfor ([] { return false; }, 300);
+
+        // Music plays and a host moves Frequency: nothing is drawn, and the strip keeps still.
+        const int start = editor->capture.frames.load();
+        const float scroll = editor->banner_scroll.load();
+        harness::set (processor, "freq", 0.0f);
+        for (int k = 0; k < 50; ++k)
+        {
+            processor.meter().set ({ 0.3f + 0.01f * (float) k, 1 });
+            waitfor ([] { return false; }, 20);
+        }
+        EXPECT_EQ (editor->capture.frames.load(), start);
+        EXPECT_EQ (editor->banner_scroll.load(), scroll);
+
+        // Shown again, it draws what changed meanwhile.
+        editor->getPeer()->setMinimised (false);
+        ASSERT_TRUE (waitfor ([this] { return editor->isShowing(); }, 5000));
+        ASSERT_TRUE (drawsafter (start));
+        EXPECT_TRUE (waitfor ([this] { return white (editor->capture.pixelfromtop (22, 60)); }, 2000));
+    }
+
+    // The meter's decay ends at exactly zero where the level already draws as zero: the
+    // picture just above the floor is the picture at zero, at every scale on offer.
+    TEST (EditorLevel, SettlesWhereItDrawsAsZero)
+    {
+        for (const double scale : { 1.0, 1.5, 2.0, 2.5 })
+        {
+            OkavelAudioProcessor p;
+            p.set_ui_scale (scale);
+            auto editor = std::make_unique<editorfixture::capturingeditor> (p);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3 && editor->capture.width == (int) (322 * scale); }));
+            editor->stopTimer();
+            // The interface above the strip, once the level history holds nothing but `level`.
+            auto pictureat = [&] (float level) {
+                editor->vis = level;
+                const int start = editor->capture.frames.load();
+                waitfor ([&] {
+                    editor->context.triggerRepaint();
+                    return editor->capture.frames.load() >= start + OkavelAudioProcessorEditor::historyframes;
+                });
+                const auto image = editor->capture.image();
+                return image.getClippedImage ({ 0, 0, image.getWidth(), (int) (408 * scale) }).createCopy();
+            };
+            auto differences = [] (const juce::Image& a, const juce::Image& b) {
+                int n = 0;
+                for (int y = 0; y < a.getHeight(); ++y)
+                    for (int x = 0; x < a.getWidth(); ++x)
+                        n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+                return n;
+            };
+            const auto zero = pictureat (0.0f);
+            EXPECT_EQ (differences (pictureat (OkavelAudioProcessorEditor::visfloor), zero), 0) << "scale " << scale;
+            // A level a little higher does show: the comparison sees the figure's bottom row.
+            EXPECT_GT (differences (pictureat (0.002f), zero), 0) << "scale " << scale;
+        }
+
+        OkavelAudioProcessor p;
+        editorfixture::capturingeditor editor (p);
+        editor.stopTimer();
+        editor.vis = 1.0f;
+        int ticks = 0;
+        while (editor.vis.load() > 0.0f && ticks < 1000)
+        {
+            const float before = editor.vis.load();
+            editor.timerCallback();
+            ++ticks;
+            if (editor.vis.load() > 0.0f)
+                EXPECT_FLOAT_EQ (editor.vis.load(), before * 0.9f);
+            else
+                EXPECT_LT (before * 0.9f, OkavelAudioProcessorEditor::visfloor);
+        }
+        EXPECT_LT (ticks, 180) << "the decay settles within six seconds";
+    }
+}
