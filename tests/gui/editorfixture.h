@@ -41,8 +41,10 @@ struct editorfixture : ::testing::Test
             juce::String text;
             for (const auto& at : presses)
                 text << "(" << at.toString() << ") ";
-            return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover " + juce::String (hover) + "; juce's buttons "
-                   + juce::String (juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers) + ", the server's "
+            return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover " + juce::String (hover)
+                   + "; juce's buttons "
+                   + juce::String (juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers)
+                   + ", the server's "
                    + juce::String (juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);
         }
         guisupport::framecapture capture;

@@ -33,17 +33,20 @@ namespace
             // From outside the window: a pointer already there (left by an earlier test) sends no move.
             run ({ "xdotool", "mousemove", "--sync", "0", "0" });
             run ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
-            ASSERT_TRUE (waitfor ([&] { return editor->hover == control; }, 5000)) << "the pointer never reached control " << control << "; " << guisupport::pointerreport (*editor);
+            ASSERT_TRUE (waitfor ([&] { return editor->hover == control; }, 5000))
+                << "the pointer never reached control " << control << "; " << guisupport::pointerreport (*editor);
             const int released = editor->releases;
             {
                 const guisupport::pressedbutton press;
-                ASSERT_TRUE (waitfor ([&] { return processor.programs().held (parametertable[(size_t) control].pot); }, 5000)) << editor->pressesseen();
+                ASSERT_TRUE (waitfor ([&] { return processor.programs().held (parametertable[(size_t) control].pot); }, 5000))
+                    << editor->pressesseen();
                 for (int k = 1; k <= pixels / 5; ++k)
                     run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y - 5 * k) });
                 pause (200);
             }
             // A loaded machine may deliver the release late.
-            ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000)) << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
+            ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000))
+                << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
         }
 
         void type (const char* keystrokes)
@@ -81,8 +84,8 @@ namespace
         };
         const keycase cases[] = {
             { "ctrl+z", 0.5f, 0.4f },         // the last gesture first
-            { "ctrl+z", 0.3f, 0.4f },          //
-            { "ctrl+z", 0.3f, 0.4f },          // nothing left to undo
+            { "ctrl+z", 0.3f, 0.4f },         //
+            { "ctrl+z", 0.3f, 0.4f },         // nothing left to undo
             { "ctrl+shift+z", 0.5f, 0.4f },   // redo
             { "ctrl+y", 0.5f, 0.525f },       // redo, the other way
             { "ctrl+y", 0.5f, 0.525f },       // nothing left to redo

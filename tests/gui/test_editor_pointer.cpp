@@ -314,7 +314,8 @@ namespace
 
         // The drag stays inside the window (see realdrag in the keys' tests).
         run ({ "xdotool", "mousemove", "--sync", x, y });
-        ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000)) << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
+        ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000))
+            << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
         const int released = editor->releases;
         {
             const guisupport::pressedbutton press;
@@ -325,7 +326,8 @@ namespace
             EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "before the release; " << editor->pressesseen();
         }
         // A loaded machine may deliver the release late: wait for it, then for the pointer's return.
-        ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000)) << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
+        ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000))
+            << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
         waitfor ([&] { return run ({ "xdotool", "getmouselocation", "--shell" }).contains ("Y=" + y + "\n"); }, 5000);
         EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "40 px up moves a fifth of the range; " << editor->pressesseen();
         const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
