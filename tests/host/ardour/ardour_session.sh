@@ -65,10 +65,12 @@ if ! cmp -s "$work/LV2-saved.state" "$work/LV2.state"; then
 fi
 
 # Without the plug-in, Ardour logs an error, exits with 0 and bounces the dry track: the
-# comparison must catch that.
+# comparison must catch that. On a loaded machine this export has also failed outright at
+# 0 % (exit status 1, no file); then there is nothing that could pass the comparison.
 mkdir -p "$work/empty"
-LV2_PATH=$work/empty ardour : ardour7-export -b float -o "$work/missing.wav" "$SESSION_DIR" only-LV2
-if $support compare "$work/missing.wav" "$work/only-LV2-expected.wav" 1e-5 >/dev/null; then
+if ! LV2_PATH=$work/empty ardour : ardour7-export -b float -o "$work/missing.wav" "$SESSION_DIR" only-LV2; then
+    echo "ardour7-export failed without the plug-in and bounced nothing; nothing to compare"
+elif $support compare "$work/missing.wav" "$work/only-LV2-expected.wav" 1e-5 >/dev/null; then
     echo "a bounce without the plug-in passed the comparison"; status=1
 else
     echo "a bounce without the plug-in differs from the expected render, as it must"

@@ -7,8 +7,10 @@ quietly() { "$@" >"$work/last.log" 2>&1 || { cat "$work/last.log"; return 1; }; 
 ardour() { # CLEANUP COMMAND...
     local cleanup=$1
     shift
-    quietly third_party 120 "$cleanup" "$@"
+    local status=0
+    quietly third_party 120 "$cleanup" "$@" || status=$?
     grep '^third_party:' "$work/last.log" || true
+    return $status
 }
 
 status=0
