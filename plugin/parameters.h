@@ -35,6 +35,9 @@ struct parameterfacts
     int column, row; // position in the editor's grid of controls
     // The unit LV2 hosts show the value in; none for the switch, which is a toggle.
     dovetail_portunits portunits;
+    // The unit words `fromtext` reads after a number, space-separated ("khz k" scale by a
+    // thousand); the renderer takes a number only bare or with one of these.
+    const char* textunits = "";
 
     constexpr bool isswitch() const { return pot < 0; }
 };
@@ -61,15 +64,16 @@ namespace ports
 // Every pot, and the monitor switch.
 inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
     { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq, "Frequency of the sub-oscillator",
-      0, 0, ports::frequency },
+      0, 0, ports::frequency, "hz" },
     { "threshold", "Threshold", "Threshold", potthreshold, 0.02f, 0.0f, curves::thresholdgain, tothreshold, fromthreshold, labelthreshold,
-      "Threshold for side-chain signal detection", 0, 1, ports::threshold },
+      "Threshold for side-chain signal detection", 0, 1, ports::threshold, "db" },
     { "attack", "Attack", "Attack", potattack, 0.17f, 0.0f, curves::attackms, toattack, fromattack, labelattack,
-      "Attack time of envelope follower controlling the sub-oscillator", 0, 2, ports::attack },
+      "Attack time of envelope follower controlling the sub-oscillator", 0, 2, ports::attack, "ms" },
     { "release", "Release", "Release", potrelease, 0.18f, 0.0f, curves::releasems, torelease, fromrelease, labelrelease,
-      "Release time of envelope follower controlling the sub-oscillator", 0, 3, ports::release },
+      "Release time of envelope follower controlling the sub-oscillator", 0, 3, ports::release, "ms" },
     { "lowpass", "Sidechain lowpass", "Sidechain lowpass", potlowpass, 0.0f, 0.0f, curves::cutoffhz, tocutoff, fromcutoff, labelcutoff,
-      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0, ports::lowpass },
+      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0, ports::lowpass,
+      "hz khz k" },
     { "monitor", "Monitor sidechain", "Monitor Sidechain", notapot, 0.0f, 0.01f, curves::linear, toswitch, fromswitch, nullptr,
       "Listen to side-chain signal controlling the envelope follower", 1, 1, ports::toggle },
     { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the original signal", 1, 2,

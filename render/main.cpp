@@ -9,6 +9,7 @@
 #include "inputfile.h"
 #include "options.h"
 #include "plot.h"
+#include "plugin/parameters.h"
 #include "rendersession.h"
 #include "statefile.h"
 #include "wavoutput.h"
@@ -21,22 +22,37 @@ namespace
         return 1;
     }
 
-    juce::StringArray parameterids (OkavelAudioProcessor& p)
-    {
-        juce::StringArray ids;
-        for (auto* param : p.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-                ids.add (ranged->getParameterID());
-        return ids;
-    }
-
     void listparams (OkavelAudioProcessor& p)
     {
-        std::printf ("%-10s %-18s %-10s %s\n", "ID", "name", "default", "current");
-        for (auto* param : p.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-                std::printf ("%-10s %-18s %-10s %s\n", ranged->getParameterID().toRawUTF8(), ranged->getName (100).toRawUTF8(),
-                             ranged->getText (ranged->getDefaultValue(), 100).toRawUTF8(), ranged->getCurrentValueAsText().toRawUTF8());
+        std::printf ("%-10s %-18s %-10s %-10s %s\n", "ID", "name", "default", "current", "takes");
+        for (const auto& row : parametertable)
+        {
+            auto* param = p.parameters().getParameter (row.id);
+            std::printf ("%-10s %-18s %-10s %-10s %s\n", row.id, param->getName (100).toRawUTF8(),
+                         param->getText (param->getDefaultValue(), 100).toRawUTF8(), param->getCurrentValueAsText().toRawUTF8(),
+                         acceptedvalues (row).toRawUTF8());
+        }
+    }
+
+    // What tells one render from another: the program chosen and every parameter away from
+    // its default, as host texts ("program 3 (Deep), freq 45hz, wet 0.500"); or "defaults".
+    juce::String settings (OkavelAudioProcessor& p, int program)
+    {
+        juce::StringArray parts;
+        if (program > 0)
+            parts.add ("program " + juce::String (program) + " (" + p.getProgramName (program - 1) + ")");
+        for (const auto& row : parametertable)
+        {
+            auto* param = p.parameters().getParameter (row.id);
+            if (param->getValue() != param->getDefaultValue())
+                parts.add (juce::String (row.id) + " " + param->getCurrentValueAsText());
+        }
+        return parts.isEmpty() ? juce::String ("defaults") : parts.joinIntoString (", ");
+    }
+
+    juce::String dbfs (double amplitude)
+    {
+        return amplitude > 0 ? juce::String (20.0 * std::log10 (amplitude), 1) + " dBFS" : juce::String ("-inf dBFS");
     }
 
     juce::String clock (double seconds)
@@ -110,7 +126,7 @@ int main (int argc, char* argv[])
 
     renderoptions options;
     juce::String error;
-    if (! parseoptions (args, parameterids (processor), options, error))
+    if (! parseoptions (args, options, error))
         return fail (error);
     if (options.help)
     {
@@ -152,8 +168,7 @@ int main (int argc, char* argv[])
     }
     for (const auto& id : options.parameterorder)
     {
-        auto* param = processor.parameters().getParameter (id);
-        param->setValueNotifyingHost (param->getValueForText (options.parametertexts[id]));
+        processor.parameters().getParameter (id)->setValueNotifyingHost (options.parametervalues.at (id));
     }
 
     if (options.phase >= 0.0)
@@ -193,7 +208,10 @@ int main (int argc, char* argv[])
         if (plot != nullptr)
         {
             auto& plotout = *outputfor (outputs, "plot");
-            if (! writeplot (*plot, plotout.stream(), infilename + " through Okavel") && plotout.writeerror().isEmpty())
+            const auto title = infilename + " through Okavel: " + settings (processor, options.program);
+            const auto levels =
+                "input peak " + dbfs (stats.peakin) + ", output peak " + dbfs (stats.peakout) + ", mean oscillator amplitude " + dbfs (stats.submean);
+            if (! writeplot (*plot, plotout.stream(), title, levels) && plotout.writeerror().isEmpty())
                 return fail ("cannot encode plot \"" + options.plotfile + "\"");
         }
     }
@@ -225,17 +243,16 @@ int main (int argc, char* argv[])
     if (! options.quiet)
     {
         auto* out = summarystream (outputs);
-        auto db = [] (double v) { return v > 0 ? juce::String (20.0 * std::log10 (v), 1) + " dBFS" : juce::String ("-inf dBFS"); };
         std::fprintf (out, "%s -> %s\n", infilename.toRawUTF8(), options.output.toRawUTF8());
         std::fprintf (out, "  duration     %.2f s, %d ch, %.0f Hz\n", stats.seconds, channels, rate);
         if (input.headerlies())
             std::fprintf (out, "  input header wrong: promised %lld frames, the file holds %lld\n", (long long) input.promised,
                           (long long) input.frames);
-        std::fprintf (out, "  input        peak %s, RMS %s\n", db (stats.peakin).toRawUTF8(), db (stats.rmsin).toRawUTF8());
-        std::fprintf (out, "  output       peak %s, RMS %s\n", db (stats.peakout).toRawUTF8(), db (stats.rmsout).toRawUTF8());
+        std::fprintf (out, "  input        peak %s, RMS %s\n", dbfs (stats.peakin).toRawUTF8(), dbfs (stats.rmsin).toRawUTF8());
+        std::fprintf (out, "  output       peak %s, RMS %s\n", dbfs (stats.peakout).toRawUTF8(), dbfs (stats.rmsout).toRawUTF8());
         if (clipped > 0)
             std::fprintf (out, "  clipped      %lld samples\n", (long long) clipped);
-        std::fprintf (out, "  sub level    mean oscillator amplitude %.4f\n", stats.submean);
+        std::fprintf (out, "  sub level    mean oscillator amplitude %s\n", dbfs (stats.submean).toRawUTF8());
         std::fprintf (out, "  time         %.3f s, %.0fx realtime\n", stats.elapsed, stats.seconds / std::max (stats.elapsed, 1e-9));
     }
     return 0;

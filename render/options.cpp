@@ -1,35 +1,139 @@
 #include "options.h"
 
+#include <cmath>
+
 #include "plugin/parameters.h"
 #include "plugin/programbank.h"
 
 namespace
 {
-    bool startswithnumber (juce::String t)
+    // "45hz" as 45 and "hz"; false unless the text is a decimal number (no sign but minus,
+    // no "inf" or "nan", no hexadecimal), optionally followed by a word.
+    bool numberandword (const juce::String& text, double& number, juce::String& word)
     {
-        t = t.trim();
-        if (t.startsWithChar ('+') || t.startsWithChar ('-'))
-            t = t.substring (1);
-        if (t.startsWithChar ('.'))
-            t = t.substring (1);
-        return t.isNotEmpty() && juce::CharacterFunctions::isDigit (t[0]);
+        const auto t = text.trim().toLowerCase();
+        int i = 0;
+        auto digits = [&] {
+            const int from = i;
+            while (juce::CharacterFunctions::isDigit (t[i]))
+                ++i;
+            return i - from;
+        };
+        if (t[i] == '-')
+            ++i;
+        int count = digits();
+        if (t[i] == '.')
+        {
+            ++i;
+            count += digits();
+        }
+        if (count == 0)
+            return false;
+        if (t[i] == 'e')
+        {
+            const int mark = i++;
+            if (t[i] == '-' || t[i] == '+')
+                ++i;
+            if (digits() == 0)
+                i = mark;
+        }
+        number = t.substring (0, i).getDoubleValue();
+        word = t.substring (i).trim();
+        return std::isfinite (number);
+    }
+
+    const parameterfacts* findparameter (const juce::String& id)
+    {
+        for (const auto& row : parametertable)
+            if (id == row.id)
+                return &row;
+        return nullptr;
+    }
+
+    juce::String unitword (const parameterfacts& row) { return juce::String (row.portunits.unituri).fromLastOccurrenceOf ("#", false, false); }
+    bool isgain (const parameterfacts& row) { return unitword (row) == "coef"; }
+
+    juce::String unitname (const parameterfacts& row)
+    {
+        const auto word = unitword (row);
+        return word == "hz" ? "Hz" : word == "db" ? "dB" : word;
+    }
+
+    juce::String number (float x) { return x == std::round (x) ? juce::String ((juce::int64) x) : juce::String (x); }
+
+    const juce::StringArray switchon { "on", "1", "yes", "true" }, switchoff { "off", "0", "no", "false" };
+
+    // Exact conversions the host texts do not offer: a gain in decibels or percent. The
+    // float is computed the obvious way, so -6db is (float) 10^(-6/20).
+    bool readgain (const juce::String& word, double x, float& value)
+    {
+        if (word == "db" && x <= 0.0)
+            value = (float) std::pow (10.0, x / 20.0);
+        else if (word == "%" && x >= 0.0 && x <= 100.0)
+            value = (float) (x / 100.0);
+        else
+            return false;
+        return true;
     }
 }
 
-bool readablevalue (const juce::String& id, const juce::String& text)
+juce::String acceptedvalues (const parameterfacts& row)
+{
+    if (row.isswitch())
+        return "on or off (also " + switchon.joinIntoString ("/") + ", " + switchoff.joinIntoString ("/") + ")";
+    const auto& units = row.portunits;
+    auto text = number (units.minimum) + " to " + number (units.maximum);
+    if (isgain (row))
+        return text + " (N, N% up to 100%, Ndb up to 0db; 0 is also -inf db or off)";
+    text << " " << unitname (row) << " (N";
+    for (const auto& word : juce::StringArray::fromTokens (row.textunits, false))
+        text << ", N" << word;
+    text << ")";
+    if (units.namedlabel != nullptr)
+        text << " or " << juce::String (units.namedlabel).toLowerCase();
+    return text;
+}
+
+bool readvalue (const parameterfacts& row, const juce::String& text, float& value, juce::String& error)
 {
     const auto t = text.trim().toLowerCase();
-    for (const auto& row : parametertable)
+    const auto& units = row.portunits;
+    double x = 0.0;
+    juce::String word;
+    bool valid = false;
+    if (row.isswitch())
     {
-        if (id != row.id)
-            continue;
-        if (row.isswitch())
-            return juce::StringArray { "on", "off", "1", "0", "yes", "no", "true", "false" }.contains (t);
-        // The end of the range that has a name ("Off") reads by that name.
-        if (row.portunits.namedlabel != nullptr && t == juce::String (row.portunits.namedlabel).toLowerCase())
-            return true;
+        // Read here rather than by the host text, which takes "no" for on.
+        valid = switchon.contains (t) || switchoff.contains (t);
+        value = switchon.contains (t) ? 1.0f : 0.0f;
     }
-    return startswithnumber (t);
+    else if (units.namedlabel != nullptr && t == juce::String (units.namedlabel).toLowerCase())
+    {
+        valid = true;
+        value = row.fromtext (text);
+    }
+    else if (isgain (row) && (t == "off" || t.removeCharacters (" ") == "-infdb"))
+    {
+        valid = true;
+        value = 0.0f;
+    }
+    else if (numberandword (t, x, word))
+    {
+        double scale = 1.0;
+        if (word.startsWith ("k"))
+            scale = 1000.0;
+        const bool hostform = word.isEmpty() || juce::StringArray::fromTokens (row.textunits, false).contains (word);
+        if (hostform && x * scale >= (double) units.minimum && x * scale <= (double) units.maximum)
+        {
+            valid = true;
+            value = row.fromtext (text);
+        }
+        else if (isgain (row))
+            valid = readgain (word, x, value);
+    }
+    if (! valid)
+        error = "--" + juce::String (row.id) + " " + text + ": " + row.name + " takes " + acceptedvalues (row);
+    return valid;
 }
 
 juce::String usage()
@@ -43,8 +147,13 @@ juce::String usage()
                       "  a FIFO, or - for standard output. A folder, the input, or one file named twice is\n"
                       "  refused before any work; a failed run leaves existing files as they were.\n"
                       "\n"
-                      "  --<id> VALUE       set a parameter as typed into a host: --freq 45hz --threshold -20db\n"
-                      "                     --attack 120ms --release 600 --lowpass 2k --monitor on --dry 1 --wet 0.3\n"
+                      "  --<id> VALUE       set a parameter in its own unit, bare or with the unit, as a host's\n"
+                      "                     text entry takes it: --freq 45hz --threshold -20db --attack 120ms\n"
+                      "                     --release 600 --lowpass 2k --monitor on; --threshold and --lowpass\n"
+                      "                     also take off. --dry and --wet take a gain from 0 to 1, a percentage\n"
+                      "                     (--wet 50%) or decibels (--dry -6db; -inf db or off for 0). A value\n"
+                      "                     out of range or in another form is refused, naming the range and\n"
+                      "                     forms, which --list-params also lists; the ends are in range\n"
                       "  --program N        select program N (1-{programs}) before rendering\n"
                       "  --state FILE       load a saved state first (at most 1 MB); a state the plug-in\n"
                       "                     rejects is an error\n"
@@ -63,7 +172,7 @@ juce::String usage()
     return juce::String (text).replace ("{programs}", juce::String (programcount));
 }
 
-bool parseoptions (const juce::StringArray& args, const juce::StringArray& parameterids, renderoptions& o, juce::String& error)
+bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String& error)
 {
     juce::StringArray positional;
     for (int i = 0; i < args.size(); ++i)
@@ -150,14 +259,12 @@ bool parseoptions (const juce::StringArray& args, const juce::StringArray& param
             o.savestatefile = value;
         else if (name == "plot")
             o.plotfile = value;
-        else if (parameterids.contains (name))
+        else if (const auto* row = findparameter (name))
         {
-            if (! readablevalue (name, value))
-            {
-                error = "value \"" + value + "\" for --" + name + " does not read as a value";
+            float normalised = 0.0f;
+            if (! readvalue (*row, value, normalised, error))
                 return false;
-            }
-            o.parametertexts.set (name, value);
+            o.parametervalues[name] = normalised;
             o.parameterorder.addIfNotAlreadyThere (name);
         }
         else

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <map>
+
 #include <juce_core/juce_core.h>
 
-// What the command line asked for. Parameter values stay text: the processor's own
-// text-to-value functions read them, exactly as a host's text entry would.
+struct parameterfacts;
+
+// What the command line asked for. A parameter's value typed in a form hosts take is read
+// by the processor's own text-to-value function, exactly as a host's text entry reads it.
 struct renderoptions
 {
     juce::String input, output;
@@ -13,14 +17,19 @@ struct renderoptions
     double phase = -1.0; // sub-oscillator start phase in cycles; negative: as a new instance starts
     juce::String statefile, savestatefile, plotfile;
     bool listparams = false, quiet = false, help = false, version = false;
-    juce::StringPairArray parametertexts; // parameter ID -> typed text
-    juce::StringArray parameterorder;     // IDs in the order given
+    std::map<juce::String, float> parametervalues; // parameter ID -> normalised value
+    juce::StringArray parameterorder;              // IDs in the order given
 };
 
 // Parses argv; on a mistake returns false with a one-line message in `error`.
-bool parseoptions (const juce::StringArray& args, const juce::StringArray& parameterids, renderoptions& options, juce::String& error);
+bool parseoptions (const juce::StringArray& args, renderoptions& options, juce::String& error);
 
-// Whether `text` reads as a value for the parameter, rather than falling back to 0.
-bool readablevalue (const juce::String& id, const juce::String& text);
+// The normalised value of `text` typed for the parameter; false, with a message naming the
+// parameter, its range and its forms, when the text is out of range or in another form.
+// Hosts' text entry clamps and guesses; a command line should not.
+bool readvalue (const parameterfacts& row, const juce::String& text, float& value, juce::String& error);
+
+// What the parameter takes, as the messages and --list-params say it: "20 to 100 Hz (N, Nhz)".
+juce::String acceptedvalues (const parameterfacts& row);
 
 juce::String usage();

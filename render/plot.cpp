@@ -6,7 +6,7 @@
 namespace
 {
     const juce::Colour background { 0xff15171c }, grid { 0xff2b2f38 }, text { 0xffd8dbe2 };
-    const juce::Colour incolour { 0xff5b8def }, outcolour { 0xfff0a04b }, envcolour { 0xff7ee08a };
+    const juce::Colour incolour { 0xff5b8def }, outcolour { 0xfff0a04b }, envcolour { 0xff7ee08a }, clipcolour { 0xffff3030 };
 
     void label (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> area, juce::Justification j = juce::Justification::centredLeft)
     {
@@ -14,17 +14,27 @@ namespace
         g.drawText (s, area, j, false);
     }
 
-    void drawwaveform (juce::Graphics& g, juce::Rectangle<float> area, const plotsummary::extremes& x, juce::Colour colour)
+    // The panel ends at full scale; a column with a sample beyond it gets a red mark on the
+    // line it was cut at. True if any did.
+    bool drawwaveform (juce::Graphics& g, juce::Rectangle<float> area, const plotsummary::extremes& x, juce::Colour colour)
     {
-        g.setColour (colour.withAlpha (0.75f));
         const int width = std::min ((int) area.getWidth(), (int) x.low.size());
+        const float mid = area.getCentreY(), half = area.getHeight() / 2.0f;
+        bool clipped = false;
         for (int px = 0; px < width; ++px)
         {
-            const float mid = area.getCentreY(), half = area.getHeight() / 2.0f;
             const float lo = x.low[(size_t) px], hi = x.high[(size_t) px];
-            g.drawVerticalLine ((int) area.getX() + px, mid - juce::jlimit (-1.0f, 1.0f, hi) * half,
-                                mid - juce::jlimit (-1.0f, 1.0f, lo) * half + 1.0f);
+            const int column = (int) area.getX() + px;
+            g.setColour (colour.withAlpha (0.75f));
+            g.drawVerticalLine (column, mid - juce::jlimit (-1.0f, 1.0f, hi) * half, mid - juce::jlimit (-1.0f, 1.0f, lo) * half + 1.0f);
+            g.setColour (clipcolour);
+            if (hi > 1.0f)
+                g.fillRect ((float) column - 1.0f, area.getY(), 3.0f, 6.0f);
+            if (lo < -1.0f)
+                g.fillRect ((float) column - 1.0f, area.getBottom() - 6.0f, 3.0f, 6.0f);
+            clipped = clipped || hi > 1.0f || lo < -1.0f;
         }
+        return clipped;
     }
 }
 
@@ -108,14 +118,15 @@ void plotsummary::addamplitude (float meanamplitude)
     ++amplitudecount[column];
 }
 
-bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String& title)
+bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String& title, const juce::String& levels)
 {
     const int width = 1400, height = 900, margin = 60;
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
     g.fillAll (background);
     g.setFont (15.0f);
-    label (g, title, { margin, 10, width - 2 * margin, 24 });
+    label (g, title, { margin, 6, width - 2 * margin, 20 });
+    label (g, levels, { margin, 26, width - 2 * margin - 330, 18 });
 
     const double seconds = (double) summary.frames / summary.samplerate;
 
@@ -125,13 +136,14 @@ bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String
     const plotsummary::extremes* signals[2] = { &summary.in, &summary.out };
     const juce::Colour colours[2] = { incolour, outcolour };
     const char* names[2] = { "input", "output" };
+    bool clipped = false;
     for (int k = 0; k < 2; ++k)
     {
         const auto area = panels[k];
         g.setColour (grid);
         g.drawRect (area);
         g.drawHorizontalLine ((int) area.getCentreY(), area.getX(), area.getRight());
-        drawwaveform (g, area, *signals[k], colours[k]);
+        clipped = drawwaveform (g, area, *signals[k], colours[k]) || clipped;
 
         juce::Path envelope;
         bool started = false;
@@ -159,7 +171,8 @@ bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String
     for (int t = 0; t <= 10; ++t)
         label (g, juce::String (seconds * t / 10.0, 2) + " s", { margin + (width - 2 * margin) * t / 10 - 40, 522, 80, 18 },
                juce::Justification::centred);
-    label (g, "green: oscillator amplitude (envelope)", { width - margin - 320, 30, 320, 18 }, juce::Justification::centredRight);
+    label (g, clipped ? "green: oscillator amplitude; red: beyond full scale" : "green: oscillator amplitude (envelope)",
+           { width - margin - 330, 26, 330, 18 }, juce::Justification::centredRight);
 
     // Spectrum 0-200 Hz.
     const juce::Rectangle<float> area ((float) margin, 580.0f, (float) (width - 2 * margin), 270.0f);

@@ -55,6 +55,7 @@ private:
     void add (extremes& e, welchspectrum& spectrum, const juce::AudioBuffer<float>& audio, int start, int length);
 };
 
-// Draws input and output waveforms with the oscillator envelope over them, and the
-// 0-200 Hz spectrum of input and output, as a PNG into `to`. False if encoding fails.
-bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String& title);
+// Draws input and output waveforms with the oscillator envelope over them (samples beyond
+// full scale marked red at the clip line), and the 0-200 Hz spectrum of input and output,
+// as a PNG into `to`, under a title and a line of levels. False if encoding fails.
+bool writeplot (plotsummary& summary, juce::OutputStream& to, const juce::String& title, const juce::String& levels);

@@ -214,11 +214,136 @@ namespace
         EXPECT_EQ (folder.getChildFile ("t.okavel").loadFileAsString(), state.loadFileAsString());
     }
 
+    // A value is taken only in a form its parameter reads exactly and within its range, ends
+    // included; a form hosts take reads as the host text does, bit for bit.
+    TEST_F (Cli, TakesExactFormsAndRefusesGuesses)
+    {
+        const auto out = folder.getChildFile ("keep.wav"), state = folder.getChildFile ("s.okavel");
+        const auto in = input.getFullPathName(), o = out.getFullPathName();
+        auto hosttext = [] (const char* id, const char* text) {
+            for (const auto& row : parametertable)
+                if (juce::String (id) == row.id)
+                    return row.fromtext (text);
+            return -1.0f;
+        };
+
+        const struct
+        {
+            const char *id, *text;
+            float expected;
+        } taken[] = {
+            { "freq", "20", hosttext ("freq", "20") },
+            { "freq", "100hz", hosttext ("freq", "100hz") },
+            { "freq", "45 Hz", hosttext ("freq", "45 Hz") },
+            { "threshold", "-96", hosttext ("threshold", "-96") },
+            { "threshold", "-3db", 1.0f },
+            { "threshold", "off", 0.0f },
+            { "attack", "50ms", hosttext ("attack", "50ms") },
+            { "release", "1500", hosttext ("release", "1500") },
+            { "lowpass", "0.1k", hosttext ("lowpass", "0.1k") },
+            { "lowpass", "20000hz", hosttext ("lowpass", "20000hz") },
+            { "lowpass", "2.5khz", hosttext ("lowpass", "2.5khz") },
+            { "lowpass", "off", 1.0f },
+            { "monitor", "no", 0.0f },
+            { "monitor", "yes", 1.0f },
+            { "dry", "-6db", (float) std::pow (10.0, -6.0 / 20.0) },
+            { "dry", "0db", 1.0f },
+            { "dry", "-inf db", 0.0f },
+            { "dry", "off", 0.0f },
+            { "wet", "50%", 0.5f },
+            { "wet", "-12db", (float) std::pow (10.0, -12.0 / 20.0) },
+            { "wet", "100%", 1.0f },
+            { "wet", "0.3", hosttext ("wet", "0.3") },
+        };
+        for (const auto& [id, text, expected] : taken)
+        {
+            const auto r = run ({ in, o, juce::String ("--") + id, text, "--quiet", "--save-state", state.getFullPathName() });
+            ASSERT_EQ (r.code, 0) << id << " " << text << ": " << r.output;
+            // The saved state keeps six digits: the expected value makes the same round trip.
+            OkavelAudioProcessor p, reference, loaded;
+            juce::MemoryBlock blob, referenceblob;
+            ASSERT_TRUE (state.loadFileAsData (blob));
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            reference.parameters().getParameter (id)->setValueNotifyingHost (expected);
+            reference.getStateInformation (referenceblob);
+            loaded.setStateInformation (referenceblob.getData(), (int) referenceblob.getSize());
+            EXPECT_EQ (p.parameters().getParameter (id)->getValue(), loaded.parameters().getParameter (id)->getValue()) << id << " " << text;
+        }
+
+        out.replaceWithText ("precious");
+        const struct
+        {
+            const char *id, *text, *says;
+        } refused[] = {
+            { "freq", "150hz", "Frequency takes 20 to 100 Hz (N, Nhz)" },
+            { "freq", "10hz", "20 to 100 Hz" },
+            { "freq", "0.5", "20 to 100 Hz" }, // hosts read a number up to 1 as the normalised value
+            { "freq", "45khz", "(N, Nhz)" },   // hosts read kilo here as plain hertz
+            { "freq", "0x2d", "20 to 100 Hz" },
+            { "threshold", "0db", "Threshold takes -96 to -3 dB (N, Ndb) or off" },
+            { "threshold", "-120", "-96 to -3 dB" },
+            { "attack", "1", "Attack takes 50 to 500 ms (N, Nms)" },
+            { "release", "2s", "150 to 1500 ms" },
+            { "lowpass", "2", "Sidechain lowpass takes 100 to 20000 Hz (N, Nhz, Nkhz, Nk) or off" }, // hosts read it as 2 kHz
+            { "lowpass", "30k", "100 to 20000 Hz" },
+            { "monitor", "maybe", "Monitor sidechain takes on or off" },
+            { "dry", "-6", "Dry takes 0 to 1" },
+            { "dry", "6db", "Ndb up to 0db" },
+            { "wet", "50", "Wet takes 0 to 1" },
+            { "wet", "150%", "N% up to 100%" },
+            { "wet", "inf", "Wet takes 0 to 1" },
+            { "wet", "1.5", "Wet takes 0 to 1" },
+        };
+        for (const auto& [id, text, says] : refused)
+        {
+            const auto r = run ({ in, o, juce::String ("--") + id, text, "--plot", folder.getChildFile ("p.png").getFullPathName() });
+            EXPECT_EQ (r.code, 1) << id << " " << text;
+            EXPECT_TRUE (r.output.startsWith ("okavel-render: --" + juce::String (id) + " " + text + ": ")) << r.output;
+            EXPECT_TRUE (r.output.contains (says)) << id << " " << text << ": " << r.output;
+            EXPECT_EQ (juce::StringArray::fromLines (r.output.trimEnd()).size(), 1) << r.output;
+            EXPECT_EQ (out.loadFileAsString(), "precious") << id << " " << text;
+            EXPECT_FALSE (folder.getChildFile ("p.png").exists()) << id << " " << text;
+        }
+    }
+
+    // Samples beyond full scale are marked red on the plot, and only then; levels are in dBFS.
+    TEST_F (Cli, PlotMarksClippingAndLevelsAreInDecibels)
+    {
+        std::vector<std::vector<float>> loud (2, std::vector<float> (48000));
+        for (auto& channel : loud)
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = 0.98f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 * (double) i / 48000.0);
+        const auto loudfile = folder.getChildFile ("loud.wav");
+        write (loudfile, loud, 48000.0);
+
+        auto redpixels = [] (const juce::File& png) {
+            const auto image = juce::ImageFileFormat::loadFrom (png);
+            int n = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    n += c.getRed() > 200 && c.getGreen() < 80 && c.getBlue() < 80 ? 1 : 0;
+                }
+            return n;
+        };
+        const auto plot = folder.getChildFile ("p.png"), out = folder.getChildFile ("o.wav");
+        const auto clipped = run ({ loudfile.getFullPathName(), out.getFullPathName(), "--wet", "1", "--plot", plot.getFullPathName() });
+        ASSERT_EQ (clipped.code, 0) << clipped.output;
+        EXPECT_GT (redpixels (plot), 0);
+        EXPECT_TRUE (clipped.output.contains ("sub level    mean oscillator amplitude -")) << clipped.output;
+        EXPECT_TRUE (clipped.output.contains (" dBFS\n  time")) << clipped.output;
+
+        const auto clean = run ({ input.getFullPathName(), out.getFullPathName(), "--wet", "0.1", "--plot", plot.getFullPathName() });
+        ASSERT_EQ (clean.code, 0) << clean.output;
+        EXPECT_EQ (redpixels (plot), 0);
+    }
+
     TEST_F (Cli, ListsParameters)
     {
         const auto r = run ({ "--list-params" });
         ASSERT_EQ (r.code, 0);
-        for (const char* s : { "freq", "Frequency", "51hz", "threshold", "-70.96db", "monitor", "Monitor sidechain", "wet", "0.180" })
+        for (const char* s : { "freq", "Frequency", "51hz", "threshold", "-70.96db", "monitor", "Monitor sidechain", "wet", "0.180", "20 to 100 Hz" })
             EXPECT_TRUE (r.output.contains (s)) << s;
     }
 

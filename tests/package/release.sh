@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# tools/release.sh on a temporary clone carrying this tree's release script: it refuses a
+# tree with an untracked file or an uncommitted change and leaves no release folder; from a
+# clean tree, --source-only makes the source archive of HEAD under okavel-<VERSION>/ and a
+# SHA256SUMS that sha256sum -c accepts, and leaves the tree clean. The full release (the
+# Debian package and the Windows build) takes too long to run here.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAILED  $*"
+    exit 1
+}
+
+clone=$work/clone
+git clone -q --no-checkout "$source_dir" "$clone"
+git -C "$clone" checkout -q "$(git -C "$source_dir" rev-parse HEAD)"
+for f in tools/release.sh tools/package/common.sh .gitignore VERSION; do
+    cp "$source_dir/$f" "$clone/$f"
+done
+git -C "$clone" add -A
+git -C "$clone" -c user.name=test -c user.email=test@invalid commit -q --allow-empty -m "the release script under test"
+version=$(tr -d '[:space:]' <"$clone/VERSION")
+release=$clone/release/okavel-$version
+
+# expect_refusal WHAT: release.sh fails, naming uncommitted changes, and makes no folder.
+expect_refusal() {
+    local output code=0
+    output=$(bash "$clone/tools/release.sh" --source-only 2>&1) || code=$?
+    if [ $code -ne 0 ] && grep -q "uncommitted changes" <<<"$output" && [ ! -e "$clone/release" ]; then
+        echo "ok      refuses $1: $(head -n 1 <<<"$output")"
+    else
+        fail "a tree with $1 (exit $code): $output"
+    fi
+}
+echo "stray" >"$clone/notes.txt"
+expect_refusal "an untracked file"
+rm "$clone/notes.txt"
+echo "# edited" >>"$clone/README.md"
+expect_refusal "a changed tracked file"
+git -C "$clone" checkout -q README.md
+
+output=$(bash "$clone/tools/release.sh" --source-only) || fail "release.sh --source-only on a clean tree: $output"
+[ "$(tail -n 1 <<<"$output")" = "$release" ] || fail "the last line is not the release folder: $output"
+archive=okavel-$version.tar.gz
+[ "$(ls "$release" | tr '\n' ' ')" = "SHA256SUMS $archive " ] || fail "the release folder holds: $(ls "$release")"
+(cd "$release" && sha256sum -c --quiet SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
+diff <(tar -tzf "$release/$archive" | grep -v '/$' | sort) \
+    <(git -C "$clone" ls-files | sed "s|^|okavel-$version/|" | sort) >"$work/files.diff" ||
+    fail "the archive is not HEAD under okavel-$version/: $(cat "$work/files.diff")"
+[ -z "$(git -C "$clone" status --porcelain)" ] || fail "the release left the tree dirty: $(git -C "$clone" status --porcelain)"
+echo "ok      source archive of HEAD under okavel-$version/ with checked SHA256SUMS"
+
+output=$(bash "$clone/tools/release.sh" --source-only 2>&1) && fail "a second release over the first succeeded"
+grep -q "already exists" <<<"$output" || fail "a second release: $output"
+echo "ok      refuses to make the release over an existing one"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Makes a release of the committed tree in one new folder, release/okavel-<VERSION>/: the
+# Debian package (tools/package.sh), the Windows zip (tools/build-windows.sh, which installs
+# the cross toolchain and Wine with tools/install-deps.sh --windows where they are missing),
+# the source archive okavel-<VERSION>.tar.gz (git archive of HEAD, under okavel-<VERSION>/)
+# and SHA256SUMS over them, checked with sha256sum -c. The folder's path is the last line.
+# Refuses a tree with uncommitted changes or untracked files: the archive is HEAD, and the
+# packages must be built from the same sources.
+# --source-only makes the source archive and its checksum only, without the builds.
+# Usage: bash tools/release.sh [--source-only]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/package/common.sh
+
+sourceonly=no
+case "${1:-}" in
+    --source-only) sourceonly=yes ;;
+    "") ;;
+    *)
+        echo "usage: tools/release.sh [--source-only]" >&2
+        exit 2
+        ;;
+esac
+
+changes=$(git status --porcelain)
+if [ -n "$changes" ]; then
+    echo "release: the tree has uncommitted changes or untracked files; commit, stash or remove them first:" >&2
+    head -n 10 <<<"$changes" | sed 's/^/  /' >&2
+    exit 1
+fi
+
+version=$(project_version)
+folder=$(pwd)/release/okavel-$version
+if [ -e "$folder" ]; then
+    echo "release: $folder already exists; remove it to make the release again" >&2
+    exit 1
+fi
+mkdir -p "$folder"
+# A failed step leaves no half-made release behind.
+trap 'rm -rf "$folder"' EXIT
+
+git archive --format=tar.gz --prefix="okavel-$version/" -o "$folder/okavel-$version.tar.gz" HEAD
+if [ $sourceonly = no ]; then
+    bash tools/package.sh "$folder" | tail -n 1
+    if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+        echo "release: the Windows cross toolchain or Wine is missing; tools/build-windows.sh installs them (tools/install-deps.sh --windows)"
+    fi
+    zip=$(bash tools/build-windows.sh | tail -n 1)
+    cp "$zip" "$folder/"
+fi
+
+(cd "$folder" && sha256sum -- * >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
+trap - EXIT
+echo "$folder"
