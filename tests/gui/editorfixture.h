@@ -4,6 +4,7 @@
 
 #include "guisupport.h"
 #include "plugin/editor.h"
+#include "tests/support/editortestview.h"
 #include "tests/support/harness.h"
 
 // A processor and its editor at interface scale 1, on screen, with the first frames drawn.
@@ -41,8 +42,10 @@ struct editorfixture : ::testing::Test
             juce::String text;
             for (const auto& at : presses)
                 text << "(" << at.toString() << ") ";
-            return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover " + juce::String (hover) + "; juce's buttons "
-                   + juce::String (juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers) + ", the server's "
+            return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover "
+                   + juce::String (okaveleditortestview::model (*this).hover()) + "; juce's buttons "
+                   + juce::String (juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers)
+                   + ", the server's "
                    + juce::String (juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);
         }
         guisupport::framecapture capture;

@@ -152,11 +152,12 @@ namespace guisupport
     inline juce::String pointerreport (juce::Component& component)
     {
         auto* peer = component.getPeer();
-        const auto window = peer != nullptr ? juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle()) : juce::String ("none");
+        const auto window =
+            peer != nullptr ? juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle()) : juce::String ("none");
         const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
         const auto under = location.fromFirstOccurrenceOf ("WINDOW=", false, false).trim();
-        return "pointer: " + location.replace ("\n", " ") + "; the window under it: " + run ({ "xwininfo", "-id", under }).replace ("\n", " ") + "; the window " + window + " is at "
-               + placeonscreen (component).toString() + "; juce has it at " + component.getScreenPosition().toString()
-               + "; the window with the focus: " + run ({ "xdotool", "getwindowfocus" }).trim();
+        return "pointer: " + location.replace ("\n", " ") + "; the window under it: " + run ({ "xwininfo", "-id", under }).replace ("\n", " ")
+               + "; the window " + window + " is at " + placeonscreen (component).toString() + "; juce has it at "
+               + component.getScreenPosition().toString() + "; the window with the focus: " + run ({ "xdotool", "getwindowfocus" }).trim();
     }
 }

@@ -27,7 +27,7 @@ namespace
         // Press on a control's centre (after a move there, as a real pointer does).
         void press (int control, juce::ModifierKeys mods = left)
         {
-            start = { (float) editor->knobs[(size_t) control].x, (float) editor->knobs[(size_t) control].y };
+            start = { (float) editorlayout::controlcentre (control).x, (float) editorlayout::controlcentre (control).y };
             editor->mouseMove (event (start, {}));
             editor->mouseDown (event (start, mods, start));
         }
@@ -61,7 +61,7 @@ namespace
             { 181, 241, -3 }, { 181.1f, 241, -2 }, { 160, 194.9f, -2 },    { 160, 100, -1 },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (editor->hittest (c.x, c.y), c.target) << c.x << "," << c.y;
+            EXPECT_EQ (editormodel::hittest (c.x, c.y), c.target) << c.x << "," << c.y;
     }
 
     TEST_F (pointer, DragSequences)
@@ -95,7 +95,7 @@ namespace
         };
         for (const auto& c : cases)
         {
-            editor->finemode = false;
+            okaveleditortestview::resetfinemode (*editor);
             harness::set (processor, "release", c.from);
             press (3);
             for (const auto& s : c.steps)
@@ -106,7 +106,7 @@ namespace
             release();
         }
         // Alt is a fine modifier too.
-        editor->finemode = false;
+        okaveleditortestview::resetfinemode (*editor);
         harness::set (processor, "wet", 0.0f);
         press (7);
         drag (0, -1, leftalt);
@@ -192,28 +192,28 @@ namespace
             // An editor that has not drawn yet ignores the pointer.
             OkavelAudioProcessor other;
             capturingeditor undrawn (other);
-            ASSERT_LT (undrawn.dpi.load(), 0.0f);
+            ASSERT_LT (okaveleditortestview::dpi (undrawn), 0.0f);
             undrawn.mouseMove (event ({ 37, 46 }, {}));
-            EXPECT_EQ (undrawn.hover, -1);
-            undrawn.hover = 1;
+            EXPECT_EQ (okaveleditortestview::model (undrawn).hover(), -1);
+            okaveleditortestview::sethover (undrawn, 1);
             undrawn.mouseDown (event ({ 37, 146 }, left, { 37, 146 }));
-            EXPECT_EQ (undrawn.held, 0) << "presses are ignored";
+            EXPECT_EQ (okaveleditortestview::held (okaveleditortestview::model (undrawn)), 0) << "presses are ignored";
             EXPECT_FALSE (other.programs().held (1));
         }
 
         // A press on the emblem keeps the title panel lit while the pointer wanders off.
         start = { 150, 220 };
         editor->mouseMove (event (start, {}));
-        EXPECT_EQ (editor->hover, -3);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -3);
         editor->mouseDown (event (start, left, start));
         editor->mouseDrag (event ({ 37, 46 }, left, start));
-        EXPECT_EQ (editor->hover, -2);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -2);
         editor->mouseDrag (event ({ 150, 200 }, left, start));
-        EXPECT_EQ (editor->hover, -3);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -3);
         editor->mouseUp (event ({ 160, 100 }, left, start));
-        EXPECT_EQ (editor->hover, -1);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -1);
         editor->mouseExit (event ({ 400, 100 }, {}));
-        EXPECT_EQ (editor->hover, -1);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -1);
     }
 
     // The menu's items as (text, id, enabled, ticked), sub-menu items indented by "> ".
@@ -238,19 +238,15 @@ namespace
 
     TEST_F (pointer, MenuStructure)
     {
-        {
-            const std::lock_guard<std::mutex> lock (editor->scalesmutex);
-            editor->ui_scales = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
-            editor->ui_scale_index = 2;
-        }
+        okaveleditortestview::setscales (*editor, { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }, 2);
         juce::SystemClipboard::copyTextToClipboard ("just some prose");
         const juce::StringArray plain { "'Copy preset|1", "'Paste preset|2|disabled", "---",       "'Scale|0",  "> 50%|21",
                                         "> 75%|22",       "> 100%|23|ticked",         "> 125%|24", "> 150%|25", "> 200%|26" };
-        EXPECT_EQ (describe (editor->buildmenu (-1)), plain);
-        EXPECT_EQ (describe (editor->buildmenu (-2)), plain);
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1)), plain);
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -2)), plain);
 
         auto withhelp = [&] (int target) {
-            auto lines = describe (editor->buildmenu (target));
+            auto lines = describe (okaveleditortestview::buildmenu (*editor, target));
             EXPECT_EQ (lines.size(), plain.size() + 2);
             EXPECT_EQ (lines[lines.size() - 2], "---");
             return lines[lines.size() - 1];
@@ -263,42 +259,38 @@ namespace
 
         // Paste is offered for preset text only.
         juce::SystemClipboard::copyTextToClipboard (processor.get_preset (0, ','));
-        EXPECT_TRUE (describe (editor->buildmenu (-1))[1] == "'Paste preset|2");
+        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, -1))[1] == "'Paste preset|2");
         juce::SystemClipboard::copyTextToClipboard ({});
-        EXPECT_TRUE (describe (editor->buildmenu (-1))[1] == "'Paste preset|2|disabled");
+        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, -1))[1] == "'Paste preset|2|disabled");
     }
 
     TEST_F (pointer, MenuChoices)
     {
         // Copy, change, paste: the program comes back as the preset text reads.
         harness::set (processor, "wet", 0.58f);
-        editor->menuchosen (1);
+        okaveleditortestview::menuchosen (*editor, 1);
         const auto copied = juce::SystemClipboard::getTextFromClipboard();
         EXPECT_EQ (copied, processor.get_preset (processor.programs().current(), ','));
         harness::set (processor, "wet", 0.9f);
-        editor->menuchosen (2);
+        okaveleditortestview::menuchosen (*editor, 2);
         EXPECT_FLOAT_EQ (harness::get (processor, "wet"), 0.58f);
         // Invalid text leaves the program as it was, silently.
         juce::SystemClipboard::copyTextToClipboard ("not a preset");
-        editor->menuchosen (2);
+        okaveleditortestview::menuchosen (*editor, 2);
         EXPECT_FLOAT_EQ (harness::get (processor, "wet"), 0.58f);
         EXPECT_EQ (processor.get_debug_text(), juce::String());
 
         // Scale: stored, selected, resized at the next tick; an index past a rebuilt list is dropped.
-        {
-            const std::lock_guard<std::mutex> lock (editor->scalesmutex);
-            editor->ui_scales = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
-            editor->ui_scale_index = 2;
-        }
-        editor->menuchosen (25);
+        okaveleditortestview::setscales (*editor, { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }, 2);
+        okaveleditortestview::menuchosen (*editor, 25);
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
-        EXPECT_EQ (editor->ui_scale_index, 4u);
+        EXPECT_EQ (okaveleditortestview::scaleindex (*editor), 4u);
         ASSERT_TRUE (waitfor ([this] { return editor->getWidth() == 483; }));
-        editor->menuchosen (21 + 40);
-        EXPECT_EQ (editor->ui_scale_index, 4u);
+        okaveleditortestview::menuchosen (*editor, 21 + 40);
+        EXPECT_EQ (okaveleditortestview::scaleindex (*editor), 4u);
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
-        editor->menuchosen (0);
-        editor->menuchosen (-1);
+        okaveleditortestview::menuchosen (*editor, 0);
+        okaveleditortestview::menuchosen (*editor, -1);
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
     }
 
@@ -314,7 +306,8 @@ namespace
 
         // The drag stays inside the window (see realdrag in the keys' tests).
         run ({ "xdotool", "mousemove", "--sync", x, y });
-        ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000)) << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
+        ASSERT_TRUE (waitfor ([this] { return okaveleditortestview::model (*editor).hover() == 0; }, 5000))
+            << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
         const int released = editor->releases;
         {
             const guisupport::pressedbutton press;
@@ -325,7 +318,8 @@ namespace
             EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "before the release; " << editor->pressesseen();
         }
         // A loaded machine may deliver the release late: wait for it, then for the pointer's return.
-        ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000)) << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
+        ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000))
+            << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
         waitfor ([&] { return run ({ "xdotool", "getmouselocation", "--shell" }).contains ("Y=" + y + "\n"); }, 5000);
         EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "40 px up moves a fifth of the range; " << editor->pressesseen();
         const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
@@ -336,7 +330,7 @@ namespace
         const int before = juce::Desktop::getInstance().getNumComponents();
         run ({ "xdotool", "click", "3" });
         EXPECT_TRUE (waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }, 5000)) << "no menu";
-        EXPECT_EQ (editor->hover, 0);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), 0);
         juce::PopupMenu::dismissAllActiveMenus();
         waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() == before; }, 5000);
     }
