@@ -6,24 +6,21 @@ OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p)
     : juce::AudioProcessorEditor (p), dovetail_gui (p, *this), audio_processor (p),
       model (*this, startvalues(), [this] (const juce::String& text) { return lookandfeel.add_line_breaks (text); })
 {
-    width = editorlayout::width;
-    height = editorlayout::height;
-    default_scale = 1.0f;
-    ui_scale_step = 0.5f;
-    show_banner = true;
-    banner_png = BinaryData::notice_png;
-    banner_png_size = BinaryData::notice_pngSize;
-    scalable = true;
-
     for (const auto& row : parametertable)
-    {
-        audio_processor.parameters().addParameterListener (row.id, this);
-        listened_ids.push_back (row.id);
-    }
+        listen_to (row.id);
     // Keys reach the editor once a click has given it the focus; it never takes them from
     // the host before that.
     setWantsKeyboardFocus (true);
-    init (&lookandfeel);
+    dovetail_gui_setup setup;
+    setup.width = editorlayout::width;
+    setup.height = editorlayout::height;
+    setup.default_scale = 1.0f;
+    setup.ui_scale_step = 0.5f;
+    setup.show_banner = true;
+    setup.banner_png = BinaryData::notice_png;
+    setup.banner_png_size = BinaryData::notice_pngSize;
+    setup.scalable = true;
+    init (&lookandfeel, setup);
 }
 
 OkavelAudioProcessorEditor::~OkavelAudioProcessorEditor() { teardown(); }
@@ -72,7 +69,7 @@ void OkavelAudioProcessorEditor::timerCallback()
         const float decayed = before * 0.9f;
         vis = decayed < visfloor ? 0.0f : decayed;
     }
-    const bool rebuilt = frame_buffers_rebuilt.exchange (false);
+    const bool rebuilt = take_frame_buffers_rebuilt();
     if (vis.load() != before || rebuilt)
         historyleft = historyframes;
 

@@ -16,7 +16,7 @@ juce::Point<float> OkavelAudioProcessorEditor::interfacepoint (const juce::Mouse
 void OkavelAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
 {
     // Before the first frame the window's scale is not known yet.
-    if (dpi < 0.0f)
+    if (! has_drawn())
         return model.pointerleft();
     const auto at = interfacepoint (event);
     model.pointermoved (at.x, at.y);
@@ -26,7 +26,7 @@ void OkavelAudioProcessorEditor::mouseExit (const juce::MouseEvent&) { model.poi
 
 void OkavelAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
-    if (dpi < 0.0f)
+    if (! has_drawn())
         return;
 
     if (event.mods.isRightButtonDown())
@@ -56,7 +56,7 @@ void OkavelAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
 
 void OkavelAudioProcessorEditor::mouseUp (const juce::MouseEvent& event)
 {
-    if (dpi < 0.0f)
+    if (! has_drawn())
         return;
     const auto at = interfacepoint (event);
     if (! model.released (at.x, at.y, event.mods.isRightButtonDown()))

@@ -184,7 +184,7 @@ void OkavelAudioProcessorEditor::newOpenGLContextCreated()
     add_texture (&basetexture, BinaryData::base_png, BinaryData::base_pngSize, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     add_texture (&labeltexture, BinaryData::txt_png, BinaryData::txt_pngSize, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     for (auto* buffer : { &visbuffer, &vishistory })
-        frame_buffers.push_back ({ buffer, historywidth, 1, true, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE });
+        add_frame_buffer ({ buffer, historywidth, 1, true, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE });
     draw_setup();
 }
 
@@ -238,7 +238,7 @@ void OkavelAudioProcessorEditor::drawbase()
     glActiveTexture (GL_TEXTURE1);
     glBindTexture (GL_TEXTURE_2D, visbuffer.isValid() ? visbuffer.getTextureID() : 0);
     baseshader->setUniform ("buffertex", 1);
-    baseshader->setUniform ("banner", banner_offset.load());
+    baseshader->setUniform ("banner", banner_share());
     baseshader->setUniform ("vis", vis.load());
     baseshader->setUniform ("hover", ease (model.hoverfade()));
     dovetail_draw_quad (*baseshader);
@@ -247,9 +247,9 @@ void OkavelAudioProcessorEditor::drawbase()
 
 void OkavelAudioProcessorEditor::drawpointers (const editormodel::labeltexts& texts)
 {
-    const auto w = (float) width, h = (float) height;
+    const auto w = (float) interface_width(), h = (float) interface_height();
     knobshader->use();
-    knobshader->setUniform ("banner", banner_offset.load());
+    knobshader->setUniform ("banner", banner_share());
     knobshader->setUniform ("knobscale", (float) editorlayout::pointerwidth / w, (float) editorlayout::faceradius / h);
     knobshader->setUniform ("ratio", h / w);
     for (int k = 0; k < editormodel::controlcount; ++k)
@@ -269,13 +269,13 @@ void OkavelAudioProcessorEditor::drawpointers (const editormodel::labeltexts& te
 void OkavelAudioProcessorEditor::drawtoggle()
 {
     using namespace juce::gl;
-    const auto w = (float) width, h = (float) height;
+    const auto w = (float) interface_width(), h = (float) interface_height();
     const auto knob = editorlayout::controlcentre (editormodel::togglecontrol);
     toggleshader->use();
     glActiveTexture (GL_TEXTURE0);
     basetexture.bind();
     toggleshader->setUniform ("basetex", 0);
-    toggleshader->setUniform ("banner", banner_offset.load());
+    toggleshader->setUniform ("banner", banner_share());
     toggleshader->setUniform ("knobscale", (float) editorlayout::switchbox / w, (float) editorlayout::switchbox / h);
     toggleshader->setUniform ("knobpos", 2.0f * (float) knob.x / w, 2.0f - 2.0f * (float) knob.y / h);
     toggleshader->setUniform ("toggle", model.value (editormodel::togglecontrol) > 0.5f ? 1.0f : 0.0f);
@@ -285,12 +285,12 @@ void OkavelAudioProcessorEditor::drawtoggle()
 void OkavelAudioProcessorEditor::drawlabels (const editormodel::labeltexts& texts)
 {
     using namespace juce::gl;
-    const auto w = (float) width, h = (float) height;
+    const auto w = (float) interface_width(), h = (float) interface_height();
     labelshader->use();
     glActiveTexture (GL_TEXTURE0);
     labeltexture.bind();
     labelshader->setUniform ("tex", 0);
-    labelshader->setUniform ("banner", banner_offset.load());
+    labelshader->setUniform ("banner", banner_share());
     constexpr auto glyphw = (float) editorlayout::glyphwidth, glyphh = (float) editorlayout::glyphheight;
     labelshader->setUniform ("size", glyphw / w, glyphh / h);
     for (int k = 0; k < editormodel::controlcount; ++k)

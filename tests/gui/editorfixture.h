@@ -17,7 +17,7 @@ struct editorfixture : ::testing::Test
         void renderOpenGL() override
         {
             OkavelAudioProcessorEditor::renderOpenGL();
-            capture.grab (context, *this);
+            capture.grab (gl_context(), *this);
         }
         // What the pointer's presses did, for a failure to tell a press that never arrived
         // from one that arrived elsewhere.

@@ -31,7 +31,7 @@ namespace
     {
         const int start = e.capture.frames.load();
         ASSERT_TRUE (waitfor ([&] {
-            e.context.triggerRepaint();
+            okaveleditortestview::context (e).triggerRepaint();
             return e.capture.frames.load() >= start + 4;
         }));
     }

@@ -18,13 +18,14 @@ namespace
     {
         explicit testeditor (OkavelAudioProcessor& p) : juce::AudioProcessorEditor (p), dovetail_gui (p, *this)
         {
-            width = 322;
-            height = 408;
-            default_scale = 1.0f;
-            ui_scale_step = 0.5f;
-            banner_png = BinaryData::notice_png;
-            banner_png_size = BinaryData::notice_pngSize;
-            init (&look);
+            dovetail_gui_setup setup;
+            setup.width = 322;
+            setup.height = 408;
+            setup.default_scale = 1.0f;
+            setup.ui_scale_step = 0.5f;
+            setup.banner_png = BinaryData::notice_png;
+            setup.banner_png_size = BinaryData::notice_pngSize;
+            init (&look, setup);
         }
         ~testeditor() override { teardown(); }
 
@@ -47,7 +48,7 @@ namespace
             glClearColor (clearcolour.getFloatRed(), clearcolour.getFloatGreen(), clearcolour.getFloatBlue(), 1.0f);
             glClear (GL_COLOR_BUFFER_BIT);
             draw_end();
-            capture.grab (context, *this);
+            capture.grab (gl_context(), *this);
         }
 
         LookNFeel look;
