@@ -4,7 +4,9 @@
 
 #include "plugin/editormodel.h"
 #include "plugin/valuelabels.h"
+#include "tests/support/dragcases.h"
 #include "tests/support/editortestview.h"
+#include "tests/support/hitcases.h"
 
 namespace
 {
@@ -61,78 +63,25 @@ namespace
 
     constexpr int frequency = 0, monitor = 5, dry = 6, wet = 7;
 
-    TEST (EditorModel, HitTestAtTheTableEdges)
+    TEST (EditorModel, HitTestAtTheRegionEdges)
     {
-        using namespace editorlayout;
-        constexpr auto r = (float) discradius;
-        const auto f = controlcentre (frequency), m = controlcentre (monitor), w = controlcentre (wet);
-        const auto& t = titlepanel;
-        const auto& e = emblem;
-        struct hitcase
-        {
-            float x, y;
-            int target;
-        };
-        const hitcase cases[] = {
-            { (float) f.x, (float) f.y, frequency },
-            { f.x + r, (float) f.y, frequency },
-            { f.x + r + 0.1f, (float) f.y, pointertarget::nothing },
-            { f.x + 20.0f, f.y + 21.0f, frequency }, // 20² + 21² = 29²
-            { f.x + 21.0f, f.y + 21.0f, pointertarget::nothing },
-            { (float) m.x, m.y - r, monitor },
-            { (float) w.x, (float) w.y, wet },
-            { t.left, t.top, pointertarget::titlepanel },
-            { t.right, t.bottom, pointertarget::titlepanel },
-            { t.left - 0.1f, t.top, pointertarget::nothing },
-            { t.right, t.bottom + 0.1f, pointertarget::nothing },
-            { e.left, e.top, pointertarget::emblem },
-            { e.right, e.bottom, pointertarget::emblem },
-            { e.right + 0.1f, e.bottom, pointertarget::titlepanel },
-            { (e.left + e.right) / 2, e.top - 0.1f, pointertarget::titlepanel },
-            { 160.0f, 100.0f, pointertarget::nothing },
-        };
-        for (const auto& c : cases)
+        for (const auto& c : edgehitcases)
             EXPECT_EQ (editormodel::hittest (c.x, c.y), c.target) << c.x << "," << c.y;
     }
 
-    // Each step is a pointer offset from the press and the value sent for it: 0.005 a pixel,
-    // 0.0005 in fine mode, up and right increase; switching mode mid-drag carries on from the
-    // value reached, and past either end the overshoot is taken back first (up to 0.1).
     TEST_F (editormodeltest, DragArithmetic)
     {
-        struct step
-        {
-            float dx, dy;
-            bool fine;
-            float expected;
-        };
-        struct dragcase
-        {
-            const char* what;
-            float from;
-            std::vector<step> steps;
-        };
-        const dragcase cases[] = {
-            { "up", 0.3f, { { 0, -40, false, 0.5f } } },
-            { "right counts as up", 0.3f, { { 40, 0, false, 0.5f }, { 40, -10, false, 0.55f } } },
-            { "down", 0.3f, { { 0, 20, false, 0.2f } } },
-            { "offsets round to whole pixels", 0.3f, { { 0, -39.6f, false, 0.5f } } },
-            { "fine from the start", 0.3f, { { 0, -40, true, 0.5f }, { 0, -50, true, 0.505f } } },
-            { "fine mid-drag, then coarse again", 0.3f, { { 0, -40, false, 0.5f }, { 0, -50, true, 0.55f }, { 0, -60, false, 0.555f } } },
-            { "overshoot at the top is undone first", 0.9f, { { 0, -80, false, 1.3f }, { 0, -60, false, 1.0f }, { 0, -20, false, 0.8f } } },
-            { "overshoot within the margin", 0.9f, { { 0, -40, false, 1.1f }, { 0, -20, false, 1.0f } } },
-            { "overshoot at the bottom", 0.05f, { { 0, 60, false, -0.25f }, { 0, 40, false, 0.0f }, { 0, 20, false, 0.1f } } },
-        };
-        for (const auto& c : cases)
+        constexpr int release = 3;
+        for (const auto& c : dragcases())
         {
             view::resetfinemode (model);
-            model.valuechanged (frequency, c.from);
-            pointat (frequency);
+            model.valuechanged (release, c.from);
+            pointat (release);
             ASSERT_TRUE (model.leftpressed()) << c.what;
             for (const auto& s : c.steps)
             {
                 model.dragged (s.dx, s.dy, s.fine, 0, 0);
-                EXPECT_NEAR (actions.lastset, s.expected, 1e-5f) << c.what << " at " << s.dx << "," << s.dy;
+                EXPECT_NEAR (model.value (release), s.expected, 1e-5f) << c.what << " at " << s.dx << "," << s.dy;
             }
             EXPECT_TRUE (model.released (0, 0, false)) << c.what;
         }

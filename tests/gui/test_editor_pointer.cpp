@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "editorfixture.h"
+#include "tests/support/dragcases.h"
+#include "tests/support/hitcases.h"
 
 namespace
 {
@@ -48,52 +50,24 @@ namespace
         int begun = 0, ended = 0;
     };
 
+    // The window hands the model the pointer's position in interface pixels: a move to a
+    // whole-pixel point at a region's edge finds what the model finds there.
     TEST_F (pointer, HitTestAtTheRegionEdges)
     {
-        struct hitcase
+        for (const auto& c : edgehitcases)
         {
-            float x, y;
-            int target;
-        };
-        const hitcase cases[] = {
-            { 37, 46, 0 },    { 37 + 29, 46, 0 },  { 37 + 29.1f, 46, -1 }, { 37 + 20, 46 + 21, 0 }, { 37 + 21, 46 + 21, -1 }, { 285, 146 - 29, 5 },
-            { 285, 346, 7 },  { 134, 144, -2 },    { 209, 242, -2 },       { 133.9f, 144, -1 },     { 209, 242.1f, -1 },      { 135, 195, -3 },
-            { 181, 241, -3 }, { 181.1f, 241, -2 }, { 160, 194.9f, -2 },    { 160, 100, -1 },
-        };
-        for (const auto& c : cases)
-            EXPECT_EQ (editormodel::hittest (c.x, c.y), c.target) << c.x << "," << c.y;
+            if (c.x != std::floor (c.x) || c.y != std::floor (c.y))
+                continue;
+            editor->mouseMove (event ({ c.x, c.y }, {}));
+            EXPECT_EQ (okaveleditortestview::model (*editor).hover(), c.target) << c.x << "," << c.y;
+        }
     }
 
+    // The same drags as the model's unit test, through the window: Shift as the fine modifier, the
+    // offset taken from the press, the value as the parameter keeps it.
     TEST_F (pointer, DragSequences)
     {
-        struct step
-        {
-            float dx, dy;
-            bool fine;
-            float expected;
-        };
-        struct dragcase
-        {
-            const char* what;
-            float from;
-            std::vector<step> steps;
-        };
-        const dragcase cases[] = {
-            { "200 px up covers the range", 0.0f, { { 0, -100, false, 0.5f }, { 0, -200, false, 1.0f } } },
-            // The first pixel still counts as normal: fine mode starts at the first drag event.
-            { "fine: 2000 px", 0.0f, { { 0, -1, true, 0.005f }, { 0, -1001, true, 0.505f }, { 0, -2000, true, 1.0f } } },
-            { "right raises, down and left lower", 0.5f, { { 50, 0, false, 0.75f }, { 0, 50, false, 0.25f }, { -20, 0, false, 0.4f } } },
-            { "up-left diagonal changes nothing", 0.5f, { { -50, -50, false, 0.5f } } },
-            { "fine mode switched in mid-drag keeps the value continuous",
-              0.2f,
-              { { 0, -100, false, 0.7f }, { 0, -100, true, 0.7f }, { 0, -200, true, 0.75f }, { 0, -200, false, 0.75f }, { 0, -300, false, 1.0f } } },
-            { "overshoot: back down leaves 1 after 20 px",
-              0.5f,
-              { { 0, -140, false, 1.0f }, { 0, -120, false, 1.0f }, { 0, -119, false, 0.995f }, { 0, -100, false, 0.9f } } },
-            { "less than 0.1 overshoot leaves 1 at once", 0.5f, { { 0, -110, false, 1.0f }, { 0, -99, false, 0.995f } } },
-            { "overshoot below 0", 0.5f, { { 0, 150, false, 0.0f }, { 0, 130, false, 0.0f }, { 0, 120, false, 0.05f } } },
-        };
-        for (const auto& c : cases)
+        for (const auto& c : dragcases())
         {
             okaveleditortestview::resetfinemode (*editor);
             harness::set (processor, "release", c.from);
