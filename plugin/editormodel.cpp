@@ -233,8 +233,8 @@ void editormodel::showreadout (int control, int ticks)
 void editormodel::stepreadout()
 {
     // A readout held by a drag has no ticks counted; it goes with the release.
-    if (readout < 0 || readoutleft <= 0 || --readoutleft > 0)
+    if (readout == noreadout || readoutleft <= 0 || --readoutleft > 0)
         return;
-    readout = -1;
+    readout = noreadout;
     relabel();
 }

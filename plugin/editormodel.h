@@ -103,8 +103,9 @@ private:
     // only once the pointer has undone the overshoot (up to a margin).
     float valueoffset = 0.0f;
     // The control without a label of its own that shows its value while it is adjusted, or
-    // -1; and the ticks left before a readout that no drag holds goes.
-    int readout = -1;
+    // none; and the ticks left before a readout that no drag holds goes.
+    static constexpr int noreadout = -1;
+    int readout = noreadout;
     int readoutleft = 0;
 
     friend struct okaveleditortestview;
