@@ -144,8 +144,22 @@ void dovetail_gui::build_scales()
     ui_scale_index = nearest_scale (ui_scales, processor->get_ui_scale());
 }
 
-void dovetail_gui::init (dovetail_look_n_feel* look)
+void dovetail_gui::listen_to (const juce::String& id)
 {
+    processor->get_parameter_tree()->addParameterListener (id, this);
+    listened_ids.push_back (id);
+}
+
+void dovetail_gui::init (dovetail_look_n_feel* look, const dovetail_gui_setup& setup)
+{
+    width = setup.width;
+    height = setup.height;
+    default_scale = setup.default_scale;
+    ui_scale_step = setup.ui_scale_step;
+    show_banner = setup.show_banner;
+    scalable = setup.scalable;
+    banner_png = setup.banner_png;
+    banner_png_size = setup.banner_png_size;
     look_n_feel = look;
     if (! dovetail_dsp::is_usable_ui_scale (processor->get_ui_scale()))
         processor->set_ui_scale (default_scale);

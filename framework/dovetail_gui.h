@@ -26,6 +26,23 @@ struct frame_buffer_plus
     int wrap_t = 0x812F;
 };
 
+// What an editor tells the framework about itself before the window opens.
+struct dovetail_gui_setup
+{
+    // The interface's size in interface pixels (at scale 1), without the notice strip.
+    int width = 256;
+    int height = 256;
+    float default_scale = 1.0f;
+    // The scale ladder's increment.
+    float ui_scale_step = 0.25f;
+    bool show_banner = true;
+    bool scalable = true;
+    // The notice strip (a PNG: red the notice shown, green the alternative), which the
+    // editor supplies when it shows the banner.
+    const char* banner_png = nullptr;
+    int banner_png_size = 0;
+};
+
 // Base for an editor drawn entirely with OpenGL 3.2 shaders: GL object registries, the
 // interface-scale ladder and window sizing, the scrolling notice strip and the message log.
 class dovetail_gui : public juce::OpenGLRenderer, public juce::AudioProcessorValueTreeState::Listener, public juce::Timer
@@ -34,7 +51,7 @@ public:
     dovetail_gui (dovetail_dsp& processor, juce::Component& component);
     ~dovetail_gui() override;
 
-    void init (dovetail_look_n_feel* look);
+    void init (dovetail_look_n_feel* look, const dovetail_gui_setup& setup);
     std::shared_ptr<juce::OpenGLShaderProgram> add_shader (const juce::String& vertex, const juce::String& fragment);
     void add_texture (juce::OpenGLTexture* texture, const char* data, int size, int min_filter, int mag_filter, int wrap_s, int wrap_t);
     void draw_setup();
@@ -64,6 +81,24 @@ public:
     std::vector<float> get_ui_scales (size_t* selected = nullptr) const;
     void select_ui_scale (size_t index);
 
+    // The interface's size at scale 1, as set up.
+    int interface_width() const { return width; }
+    int interface_height() const { return height; }
+    // The notice strip's share of the window's height, for shaders to draw above it.
+    float banner_share() const { return banner_offset.load(); }
+    // True once the render thread has drawn a frame and the rendering scale is known.
+    bool has_drawn() const { return dpi.load() >= 0.0f; }
+    // Takes the flag the render thread sets whenever it (re)builds the registered frame
+    // buffers, which clears them: an editor whose buffers carry a picture from frame to frame
+    // needs frames to fill them again.
+    bool take_frame_buffers_rebuilt() { return frame_buffers_rebuilt.exchange (false); }
+    // Listens to a parameter of the tree until teardown.
+    void listen_to (const juce::String& id);
+    // Registers a frame buffer the framework builds (and rebuilds when the scale changes).
+    void add_frame_buffer (const frame_buffer_plus& buffer) { frame_buffers.push_back (buffer); }
+    juce::OpenGLContext& gl_context() { return context; }
+
+private:
     int width = 256;
     int height = 256;
     bool show_banner = true;
@@ -87,9 +122,7 @@ public:
     juce::Point<int> chrome;
     std::atomic<float> banner_offset { 0.0f };
     bool frame_buffers_ready = false;
-    // Set by the render thread whenever it (re)builds the registered frame buffers, which
-    // clears them: a derived editor whose buffers carry a picture from frame to frame needs
-    // frames to fill them again. The derived editor clears it.
+    // Set by the render thread whenever it (re)builds the registered frame buffers.
     std::atomic<bool> frame_buffers_rebuilt { false };
     dovetail_look_n_feel* look_n_feel = nullptr;
     std::vector<juce::String> listened_ids;
@@ -102,8 +135,7 @@ public:
     std::atomic<float> banner_scroll { 0.0f };
     juce::OpenGLTexture banner_texture;
     std::shared_ptr<juce::OpenGLShaderProgram> banner_shader;
-    // The notice strip (a PNG: red the notice shown, green the alternative), which the
-    // editor supplies when it shows the banner.
+    // The notice strip's PNG, as set up.
     int banner_png_size = 0;
     const char* banner_png = nullptr;
 
@@ -111,7 +143,6 @@ public:
     // message thread reads it (never taken on the audio thread).
     mutable std::mutex scalesmutex;
 
-private:
     void size_window (float s);
     // A frame is asked for; taken (and cleared) by the update that requests it.
     std::atomic<bool> frame_wanted { true };
@@ -122,5 +153,6 @@ private:
     // Rebuilds the scale list for the user area of the window's display less `chrome`, and
     // selects the entry nearest the stored scale. Message thread: the display list lives there.
     void build_scales();
+    friend struct dovetail_gui_testview;
     JUCE_DECLARE_NON_COPYABLE (dovetail_gui)
 };

@@ -1,111 +1,60 @@
 #include "editor.h"
 
 #include "BinaryData.h"
-#include "valuelabels.h"
 
 OkavelAudioProcessorEditor::OkavelAudioProcessorEditor (OkavelAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), dovetail_gui (p, *this), audio_processor (p)
+    : juce::AudioProcessorEditor (p), dovetail_gui (p, *this), audio_processor (p),
+      model (*this, startvalues(), [this] (const juce::String& text) { return lookandfeel.add_line_breaks (text); })
 {
-    width = 322;
-    height = 408;
-    default_scale = 1.0f;
-    ui_scale_step = 0.5f;
-    show_banner = true;
-    banner_png = BinaryData::notice_png;
-    banner_png_size = BinaryData::notice_pngSize;
-    scalable = true;
-
-    fillcontrols();
-
-    recalclabels();
+    for (const auto& row : parametertable)
+        listen_to (row.id);
     // Keys reach the editor once a click has given it the focus; it never takes them from
     // the host before that.
     setWantsKeyboardFocus (true);
-    init (&lookandfeel);
+    dovetail_gui_setup setup;
+    setup.width = editorlayout::width;
+    setup.height = editorlayout::height;
+    setup.default_scale = 1.0f;
+    setup.ui_scale_step = 0.5f;
+    setup.show_banner = true;
+    setup.banner_png = BinaryData::notice_png;
+    setup.banner_png_size = BinaryData::notice_pngSize;
+    setup.scalable = true;
+    init (&lookandfeel, setup);
 }
 
 OkavelAudioProcessorEditor::~OkavelAudioProcessorEditor() { teardown(); }
 
-void OkavelAudioProcessorEditor::fillcontrols()
+editormodel::values OkavelAudioProcessorEditor::startvalues() const
 {
     // The values the pots are heading to, so that a glide in progress shows where it goes.
-    const auto values = audio_processor.currentvalues();
-    for (int i = 0; i < controlcount; ++i)
+    const auto current = audio_processor.currentvalues();
+    editormodel::values start {};
+    for (size_t i = 0; i < parametertable.size(); ++i)
     {
-        const auto& row = parametertable[(size_t) i];
-        auto& k = knobs[(size_t) i];
-        k.x = 37 + 248 * row.column;
-        k.y = 46 + 100 * row.row;
-        k.id = row.id;
-        k.name = row.editorname;
-        k.description = lookandfeel.add_line_breaks (row.help);
-        k.value = row.isswitch() ? (audio_processor.monitortarget() > 0.5f ? 1.0f : 0.0f) : values.values[(size_t) row.pot];
-        k.defaultvalue = row.defaultvalue;
-        audio_processor.parameters().addParameterListener (k.id, this);
-        listened_ids.push_back (k.id);
-        ++knobcount;
+        const auto& row = parametertable[i];
+        start[i] = row.isswitch() ? (audio_processor.monitortarget() > 0.5f ? 1.0f : 0.0f) : current.values[(size_t) row.pot];
     }
-}
-
-void OkavelAudioProcessorEditor::recalclabels()
-{
-    std::array<juce::String, controlcount> labels;
-    for (int i = 0; i < controlcount; ++i)
-    {
-        const float v = knobs[(size_t) i].value.load();
-        if (i < labelledcontrols)
-            labels[(size_t) i] = valuelabel (i, v);
-        else if (i == readout)
-            labels[(size_t) i] = readoutlabel (i, v);
-    }
-    {
-        const std::lock_guard<std::mutex> lock (labelmutex);
-        for (int i = 0; i < controlcount; ++i)
-            knobs[(size_t) i].label.swapWith (labels[(size_t) i]);
-    }
-    request_frame();
+    return start;
 }
 
 void OkavelAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    for (int i = 0; i < knobcount; ++i)
+    for (int i = 0; i < editormodel::controlcount; ++i)
     {
-        if (knobs[(size_t) i].id != parameterID)
+        if (parameterID != parametertable[(size_t) i].id)
             continue;
-        knobs[(size_t) i].value = newValue;
-        request_frame();
-        if (i < labelledcontrols || i == readout)
+        if (model.valuechanged (i, newValue))
         {
             // Hosts may automate from the audio thread: there only the value is stored and
             // the labels follow at the next timer tick.
             if (juce::MessageManager::existsAndIsCurrentThread())
-                recalclabels();
+                model.relabel();
             else
-                labelsstale = true;
+                model.labelsstale();
         }
         return;
     }
-}
-
-void OkavelAudioProcessorEditor::showreadout (int control, int ticks)
-{
-    if (control < labelledcontrols || control >= controlcount || parametertable[(size_t) control].isswitch())
-        return;
-    readoutleft = ticks;
-    if (readout != control)
-    {
-        readout = control;
-        recalclabels();
-    }
-}
-
-void OkavelAudioProcessorEditor::stepreadout()
-{
-    // A readout held by a drag has no ticks counted; it goes with the release.
-    if (readout < 0 || readoutleft <= 0 || --readoutleft > 0)
-        return;
-    readout = -1;
-    recalclabels();
 }
 
 void OkavelAudioProcessorEditor::timerCallback()
@@ -120,25 +69,36 @@ void OkavelAudioProcessorEditor::timerCallback()
         const float decayed = before * 0.9f;
         vis = decayed < visfloor ? 0.0f : decayed;
     }
-    const bool rebuilt = frame_buffers_rebuilt.exchange (false);
+    const bool rebuilt = take_frame_buffers_rebuilt();
     if (vis.load() != before || rebuilt)
         historyleft = historyframes;
 
-    const float target = hover < -1 ? 1.0f : 0.0f;
-    const float fade = hoverfade.load();
-    if (fade != target)
-    {
-        hoverfade = juce::jlimit (0.0f, 1.0f, fade + (target > fade ? 0.1f : -0.1f));
-        request_frame();
-    }
-
-    if (labelsstale.exchange (false))
-        recalclabels();
-    stepreadout();
+    model.tick();
 
     // The level history moves on only with the frames drawn: counted as they are requested.
     if (historyleft > 0)
         request_frame();
     if (update() && historyleft > 0)
         --historyleft;
+}
+
+juce::RangedAudioParameter* OkavelAudioProcessorEditor::parameterof (int control) const
+{
+    return audio_processor.parameters().getParameter (parametertable[(size_t) control].id);
+}
+
+void OkavelAudioProcessorEditor::setvalue (int control, float normalised) { parameterof (control)->setValueNotifyingHost (normalised); }
+void OkavelAudioProcessorEditor::begingesture (int control) { parameterof (control)->beginChangeGesture(); }
+void OkavelAudioProcessorEditor::endgesture (int control) { parameterof (control)->endChangeGesture(); }
+void OkavelAudioProcessorEditor::holdpot (int pot) { audio_processor.programs().hold (pot); }
+void OkavelAudioProcessorEditor::begintransaction() { audio_processor.get_undo_manager().beginNewTransaction(); }
+void OkavelAudioProcessorEditor::nametransaction (const juce::String& name) { audio_processor.get_undo_manager().setCurrentTransactionName (name); }
+void OkavelAudioProcessorEditor::framewanted() { request_frame(); }
+
+void OkavelAudioProcessorEditor::recordchanges()
+{
+    // The parameter tree records changes in the undo history from its own timer, a little
+    // later; without this the change would land after the transaction had been named and
+    // closed, in a new transaction without a name. Copying the state records them now.
+    audio_processor.parameters().copyState();
 }

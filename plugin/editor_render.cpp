@@ -151,9 +151,12 @@ void main()
 {
     vec2 q = vec2 (aPos.x * size.x + pos.x, (aPos.y * size.y + pos.y) * (1.0 - banner) + banner);
     gl_Position = vec4 (q * 2.0 - 1.0, 0.0, 1.0);
-    uv = vec2 ((aPos.x + letter) / 21.0, aPos.y);
+    uv = vec2 ((aPos.x + letter) / GLYPHS, aPos.y);
 }
 )";
+
+    // The glyph strip's length goes into the shader as a constant from the one table.
+    juce::String labelvertexsource() { return juce::String (labelvertex).replace ("GLYPHS", juce::String (editorlayout::labelglyphcount) + ".0"); }
 
     const char* const labelfragment = R"(#version 150 core
 in vec2 uv;
@@ -177,23 +180,19 @@ void OkavelAudioProcessorEditor::newOpenGLContextCreated()
     baseshader = add_shader (basevertex, basefragment);
     knobshader = add_shader (knobvertex, whitefragment);
     toggleshader = add_shader (togglevertex, togglefragment);
-    labelshader = add_shader (labelvertex, labelfragment);
+    labelshader = add_shader (labelvertexsource(), labelfragment);
     add_texture (&basetexture, BinaryData::base_png, BinaryData::base_pngSize, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     add_texture (&labeltexture, BinaryData::txt_png, BinaryData::txt_pngSize, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     for (auto* buffer : { &visbuffer, &vishistory })
-        frame_buffers.push_back ({ buffer, historywidth, 1, true, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE });
+        add_frame_buffer ({ buffer, historywidth, 1, true, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE });
     draw_setup();
 }
 
 void OkavelAudioProcessorEditor::renderOpenGL()
 {
     // Copied out under the lock (the message thread replaces the strings), drawn after it.
-    labeltexts texts {};
-    {
-        const std::lock_guard<std::mutex> lock (labelmutex);
-        for (int k = 0; k < knobcount; ++k)
-            knobs[(size_t) k].label.copyToUTF8 (texts[(size_t) k].data(), texts[(size_t) k].size());
-    }
+    editormodel::labeltexts texts {};
+    model.copylabels (texts);
 
     draw_begin();
     drawlevelhistory();
@@ -239,30 +238,30 @@ void OkavelAudioProcessorEditor::drawbase()
     glActiveTexture (GL_TEXTURE1);
     glBindTexture (GL_TEXTURE_2D, visbuffer.isValid() ? visbuffer.getTextureID() : 0);
     baseshader->setUniform ("buffertex", 1);
-    baseshader->setUniform ("banner", banner_offset.load());
+    baseshader->setUniform ("banner", banner_share());
     baseshader->setUniform ("vis", vis.load());
-    baseshader->setUniform ("hover", ease (hoverfade.load()));
+    baseshader->setUniform ("hover", ease (model.hoverfade()));
     dovetail_draw_quad (*baseshader);
     glActiveTexture (GL_TEXTURE0);
 }
 
-void OkavelAudioProcessorEditor::drawpointers (const labeltexts& texts)
+void OkavelAudioProcessorEditor::drawpointers (const editormodel::labeltexts& texts)
 {
-    const auto w = (float) width, h = (float) height;
+    const auto w = (float) interface_width(), h = (float) interface_height();
     knobshader->use();
-    knobshader->setUniform ("banner", banner_offset.load());
-    knobshader->setUniform ("knobscale", 2.0f / w, 27.0f / h);
+    knobshader->setUniform ("banner", banner_share());
+    knobshader->setUniform ("knobscale", (float) editorlayout::pointerwidth / w, (float) editorlayout::faceradius / h);
     knobshader->setUniform ("ratio", h / w);
-    for (int k = 0; k < knobcount; ++k)
+    for (int k = 0; k < editormodel::controlcount; ++k)
     {
-        if (k == togglecontrol)
+        if (k == editormodel::togglecontrol)
             continue;
-        const auto& knob = knobs[(size_t) k];
+        const auto knob = editorlayout::controlcentre (k);
         // A pointer reaches the centre where no text is drawn there, and stops at the rim
         // where a label or a readout takes the centre.
         knobshader->setUniform ("ext", texts[(size_t) k][0] == 0 ? 1.0f : 0.5f);
         knobshader->setUniform ("knobpos", 2.0f * (float) knob.x / w, 2.0f - 2.0f * (float) knob.y / h);
-        knobshader->setUniform ("knobrot", std::fmod ((knob.value.load() - 0.5f) * 0.748f, 1.0f) * -6.2831855f);
+        knobshader->setUniform ("knobrot", std::fmod ((model.value (k) - 0.5f) * 0.748f, 1.0f) * -6.2831855f);
         dovetail_draw_quad (*knobshader);
     }
 }
@@ -270,40 +269,44 @@ void OkavelAudioProcessorEditor::drawpointers (const labeltexts& texts)
 void OkavelAudioProcessorEditor::drawtoggle()
 {
     using namespace juce::gl;
-    const auto w = (float) width, h = (float) height;
-    const auto& knob = knobs[togglecontrol];
+    const auto w = (float) interface_width(), h = (float) interface_height();
+    const auto knob = editorlayout::controlcentre (editormodel::togglecontrol);
     toggleshader->use();
     glActiveTexture (GL_TEXTURE0);
     basetexture.bind();
     toggleshader->setUniform ("basetex", 0);
-    toggleshader->setUniform ("banner", banner_offset.load());
-    toggleshader->setUniform ("knobscale", 54.0f / w, 54.0f / h);
+    toggleshader->setUniform ("banner", banner_share());
+    toggleshader->setUniform ("knobscale", (float) editorlayout::switchbox / w, (float) editorlayout::switchbox / h);
     toggleshader->setUniform ("knobpos", 2.0f * (float) knob.x / w, 2.0f - 2.0f * (float) knob.y / h);
-    toggleshader->setUniform ("toggle", knob.value.load() > 0.5f ? 1.0f : 0.0f);
+    toggleshader->setUniform ("toggle", model.value (editormodel::togglecontrol) > 0.5f ? 1.0f : 0.0f);
     dovetail_draw_quad (*toggleshader);
 }
 
-void OkavelAudioProcessorEditor::drawlabels (const labeltexts& texts)
+void OkavelAudioProcessorEditor::drawlabels (const editormodel::labeltexts& texts)
 {
     using namespace juce::gl;
-    const auto w = (float) width, h = (float) height;
+    const auto w = (float) interface_width(), h = (float) interface_height();
     labelshader->use();
     glActiveTexture (GL_TEXTURE0);
     labeltexture.bind();
     labelshader->setUniform ("tex", 0);
-    labelshader->setUniform ("banner", banner_offset.load());
-    labelshader->setUniform ("size", 8.0f / w, 16.0f / h);
-    for (int k = 0; k < knobcount; ++k)
+    labelshader->setUniform ("banner", banner_share());
+    constexpr auto glyphw = (float) editorlayout::glyphwidth, glyphh = (float) editorlayout::glyphheight;
+    labelshader->setUniform ("size", glyphw / w, glyphh / h);
+    for (int k = 0; k < editormodel::controlcount; ++k)
     {
-        const auto& knob = knobs[(size_t) k];
+        const auto knob = editorlayout::controlcentre (k);
         const char* text = texts[(size_t) k].data();
         const int n = (int) std::strlen (text);
         for (int i = 0; i < n; ++i)
         {
-            const char* found = std::strchr (labelchars, text[i]);
-            const int letter = found != nullptr ? (int) (found - labelchars) : 21;
+            // A character outside the strip samples its blank last column.
+            const char* found = std::strchr (editorlayout::labelglyphs, text[i]);
+            const int letter = found != nullptr ? (int) (found - editorlayout::labelglyphs) : editorlayout::labelglyphcount;
             labelshader->setUniform ("letter", (float) letter);
-            labelshader->setUniform ("pos", ((float) knob.x + 8.0f * (float) i - 4.0f * (float) n) / w, 1.0f - ((float) knob.y + 8.0f) / h);
+            // Centred on the control's centre.
+            labelshader->setUniform ("pos", ((float) knob.x + glyphw * (float) i - glyphw / 2.0f * (float) n) / w,
+                                     1.0f - ((float) knob.y + glyphh / 2.0f) / h);
             dovetail_draw_quad (*labelshader);
         }
     }

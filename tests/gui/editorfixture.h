@@ -4,6 +4,7 @@
 
 #include "guisupport.h"
 #include "plugin/editor.h"
+#include "tests/support/editortestview.h"
 #include "tests/support/harness.h"
 
 // A processor and its editor at interface scale 1, on screen, with the first frames drawn.
@@ -16,7 +17,7 @@ struct editorfixture : ::testing::Test
         void renderOpenGL() override
         {
             OkavelAudioProcessorEditor::renderOpenGL();
-            capture.grab (context, *this);
+            capture.grab (gl_context(), *this);
         }
         // What the pointer's presses did, for a failure to tell a press that never arrived
         // from one that arrived elsewhere.
@@ -41,8 +42,8 @@ struct editorfixture : ::testing::Test
             juce::String text;
             for (const auto& at : presses)
                 text << "(" << at.toString() << ") ";
-            return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover " + juce::String (hover)
-                   + "; juce's buttons "
+            return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover "
+                   + juce::String (okaveleditortestview::model (*this).hover()) + "; juce's buttons "
                    + juce::String (juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers)
                    + ", the server's "
                    + juce::String (juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);

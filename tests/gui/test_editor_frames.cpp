@@ -63,16 +63,16 @@ namespace
               // The figure fills to the level: white at (110, 204), as in the level test.
               [this] { return white (editor->capture.pixelfromtop (110, 300)); } },
             { "a message in the log", [this] { processor.debug ("M"); }, {} },
-            { "the pointer over the title panel", [this] { editor->hover = -2; }, {} },
-            { "the pointer leaving it", [this] { editor->hover = -1; }, {} },
+            { "the pointer over the title panel", [this] { okaveleditortestview::sethover (*editor, -2); }, {} },
+            { "the pointer leaving it", [this] { okaveleditortestview::sethover (*editor, -1); }, {} },
             { "another interface scale", [this] { editor->select_ui_scale (1); }, [this] { return editor->capture.width == 483; } },
         };
         for (const auto& c : cases)
         {
             ASSERT_TRUE (becomesidle()) << "still drawing before " << c.what;
-            const float scroll = editor->banner_scroll.load();
+            const float scroll = okaveleditortestview::bannerscroll (*editor);
             EXPECT_TRUE (quiet (1000)) << "idle before " << c.what;
-            EXPECT_EQ (editor->banner_scroll.load(), scroll) << "the strip keeps still in an idle window";
+            EXPECT_EQ (okaveleditortestview::bannerscroll (*editor), scroll) << "the strip keeps still in an idle window";
 
             const int start = editor->capture.frames.load();
             c.change();
@@ -95,7 +95,7 @@ namespace
 
         // Music plays and a host moves Frequency: nothing is drawn, and the strip keeps still.
         const int start = editor->capture.frames.load();
-        const float scroll = editor->banner_scroll.load();
+        const float scroll = okaveleditortestview::bannerscroll (*editor);
         harness::set (processor, "freq", 0.0f);
         for (int k = 0; k < 50; ++k)
         {
@@ -103,7 +103,7 @@ namespace
             waitfor ([] { return false; }, 20);
         }
         EXPECT_EQ (editor->capture.frames.load(), start);
-        EXPECT_EQ (editor->banner_scroll.load(), scroll);
+        EXPECT_EQ (okaveleditortestview::bannerscroll (*editor), scroll);
 
         // Shown again, it draws what changed meanwhile.
         editor->getPeer()->setMinimised (false);
@@ -127,10 +127,10 @@ namespace
             editor->stopTimer();
             // The interface above the strip, once the level history holds nothing but `level`.
             auto pictureat = [&] (float level) {
-                editor->vis = level;
+                okaveleditortestview::vis (*editor) = level;
                 const int start = editor->capture.frames.load();
                 waitfor ([&] {
-                    editor->context.triggerRepaint();
+                    okaveleditortestview::context (*editor).triggerRepaint();
                     return editor->capture.frames.load() >= start + OkavelAudioProcessorEditor::historyframes;
                 });
                 const auto image = editor->capture.image();
@@ -152,15 +152,15 @@ namespace
         OkavelAudioProcessor p;
         editorfixture::capturingeditor editor (p);
         editor.stopTimer();
-        editor.vis = 1.0f;
+        okaveleditortestview::vis (editor) = 1.0f;
         int ticks = 0;
-        while (editor.vis.load() > 0.0f && ticks < 1000)
+        while (okaveleditortestview::vis (editor).load() > 0.0f && ticks < 1000)
         {
-            const float before = editor.vis.load();
+            const float before = okaveleditortestview::vis (editor).load();
             editor.timerCallback();
             ++ticks;
-            if (editor.vis.load() > 0.0f)
-                EXPECT_FLOAT_EQ (editor.vis.load(), before * 0.9f);
+            if (okaveleditortestview::vis (editor).load() > 0.0f)
+                EXPECT_FLOAT_EQ (okaveleditortestview::vis (editor).load(), before * 0.9f);
             else
                 EXPECT_LT (before * 0.9f, OkavelAudioProcessorEditor::visfloor);
         }

@@ -31,7 +31,7 @@ namespace
     {
         const int start = e.capture.frames.load();
         ASSERT_TRUE (waitfor ([&] {
-            e.context.triggerRepaint();
+            okaveleditortestview::context (e).triggerRepaint();
             return e.capture.frames.load() >= start + 4;
         }));
     }
@@ -100,7 +100,7 @@ namespace
             });
         };
         ASSERT_TRUE (feed (0.5f));
-        EXPECT_FLOAT_EQ (editor->vis.load(), 0.5f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::vis (*editor).load(), 0.5f);
         // The level line sits at uv.y = 0.5: 13 + 191.5 base pixels above the bottom edge.
         for (const int y : { 300, 204, 202, 150 })
             ASSERT_EQ (region (110, y), 1) << y;
@@ -114,9 +114,9 @@ namespace
 
         // With nothing from the audio thread the meter decays by 0.9 per tick.
         processor.meter().set ({});
-        const float before = editor->vis.load();
+        const float before = okaveleditortestview::vis (*editor).load();
         editor->timerCallback();
-        EXPECT_FLOAT_EQ (editor->vis.load(), before * 0.9f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::vis (*editor).load(), before * 0.9f);
     }
 
     TEST_F (editorfixture, TitlePanelWipesInWhileHovered)
@@ -138,68 +138,68 @@ namespace
         auto drawnow = [this] {
             const int start = editor->capture.frames.load();
             ASSERT_TRUE (waitfor ([&] {
-                editor->context.triggerRepaint();
+                okaveleditortestview::context (*editor).triggerRepaint();
                 return editor->capture.frames.load() >= start + 2;
             }));
         };
         drawnow();
         EXPECT_EQ (litfraction (136, 206), 0.0f);
 
-        editor->hover = -2;
+        okaveleditortestview::sethover (*editor, -2);
         for (int tick = 1; tick <= 10; ++tick)
         {
             editor->timerCallback();
-            EXPECT_EQ (editor->hoverfade.load() == 1.0f, tick == 10) << tick;
+            EXPECT_EQ (okaveleditortestview::model (*editor).hoverfade() == 1.0f, tick == 10) << tick;
         }
         drawnow();
         EXPECT_EQ (litfraction (136, 206), 1.0f);
 
-        editor->hover = -1;
+        okaveleditortestview::sethover (*editor, -1);
         for (int tick = 1; tick <= 5; ++tick)
             editor->timerCallback();
-        EXPECT_FLOAT_EQ (editor->hoverfade.load(), 0.5f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).hoverfade(), 0.5f);
         drawnow();
         // At 0.5 the wipe has uncovered the lettering left of x = 171.5.
         EXPECT_EQ (litfraction (136, 170), 1.0f);
         EXPECT_EQ (litfraction (173, 206), 0.0f);
         for (int tick = 1; tick <= 5; ++tick)
             editor->timerCallback();
-        EXPECT_EQ (editor->hoverfade.load(), 0.0f);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hoverfade(), 0.0f);
         editor->timerCallback();
-        EXPECT_EQ (editor->hoverfade.load(), 0.0f) << "stays at its target";
+        EXPECT_EQ (okaveleditortestview::model (*editor).hoverfade(), 0.0f) << "stays at its target";
     }
 
     TEST_F (editorfixture, ModelFollowsParameterChanges)
     {
-        EXPECT_EQ (editor->knobcount, 8);
-        EXPECT_EQ (editor->listened_ids.size(), 8u);
+        EXPECT_EQ (editormodel::controlcount, 8);
+        EXPECT_EQ (okaveleditortestview::listenedcount (*editor), 8u);
         const char* ids[] = { "freq", "threshold", "attack", "release", "lowpass", "monitor", "dry", "wet" };
         for (int i = 0; i < 8; ++i)
         {
-            EXPECT_EQ (editor->knobs[(size_t) i].id, juce::String (ids[i]));
-            EXPECT_EQ (editor->knobs[(size_t) i].x, i < 4 ? 37 : 285);
-            EXPECT_EQ (editor->knobs[(size_t) i].y, 46 + 100 * (i % 4));
+            EXPECT_EQ (okaveleditortestview::listened (*editor)[(size_t) i], juce::String (ids[i]));
+            EXPECT_EQ (editorlayout::controlcentre (i).x, i < 4 ? 37 : 285);
+            EXPECT_EQ (editorlayout::controlcentre (i).y, 46 + 100 * (i % 4));
         }
-        EXPECT_EQ (editor->knobs[5].name, "Monitor Sidechain");
-        EXPECT_FLOAT_EQ (editor->knobs[2].defaultvalue, 0.17f);
+        EXPECT_STREQ (parametertable[5].editorname, "Monitor Sidechain");
+        EXPECT_FLOAT_EQ (parametertable[2].defaultvalue, 0.17f);
 
         // Default labels, then a change from the message thread rebuilds them at once.
         const char* defaults[] = { "51Hz", "-71dB", "94ms", "289ms", "100Hz" };
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ (editor->knobs[(size_t) i].label, juce::String (defaults[i]));
+            EXPECT_EQ (okaveleditortestview::model (*editor).label (i), juce::String (defaults[i]));
         harness::set (processor, "lowpass", 0.6f);
-        EXPECT_EQ (editor->knobs[4].label, "2402Hz");
+        EXPECT_EQ (okaveleditortestview::model (*editor).label (4), "2402Hz");
         harness::set (processor, "wet", 0.3f);
-        EXPECT_FLOAT_EQ (editor->knobs[7].value.load(), 0.3f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).value (7), 0.3f);
         harness::set (processor, "monitor", 1.0f);
-        EXPECT_EQ (editor->knobs[5].value.load(), 1.0f);
+        EXPECT_EQ (okaveleditortestview::model (*editor).value (5), 1.0f);
 
         // A host automating from another thread: the value at once, the label by the next tick.
         std::thread automation ([this] { harness::set (processor, "freq", 1.0f); });
         automation.join();
-        EXPECT_FLOAT_EQ (editor->knobs[0].value.load(), 1.0f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).value (0), 1.0f);
         editor->timerCallback();
-        EXPECT_EQ (editor->knobs[0].label, "100Hz");
+        EXPECT_EQ (okaveleditortestview::model (*editor).label (0), "100Hz");
     }
 
     // A stored scale the editor cannot use opens it at the default, which is stored over the
@@ -250,7 +250,7 @@ namespace
             ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3; }));
             ASSERT_TRUE (waitframes (editor->capture, 3));
             EXPECT_EQ (editor->capture.width, (int) (322 * scale));
-            EXPECT_EQ (editor->visbuffer.getWidth(), (int) (161 * scale));
+            EXPECT_EQ (okaveleditortestview::visbufferwidth (*editor), (int) (161 * scale));
             // The Monitor disc, switched on, is white at every scale.
             EXPECT_TRUE (white (editor->capture.pixelfromtop ((int) (285 * scale), (int) (166 * scale))));
             editor->capture.save ("editor-" + juce::String (juce::roundToInt (scale * 100)) + ".png");

@@ -29,11 +29,11 @@ namespace
         // JUCE can briefly hold the window's position as the screen's corner.
         void realdrag (int control, int pixels)
         {
-            const auto at = screen (editor->knobs[(size_t) control].x, editor->knobs[(size_t) control].y);
+            const auto at = screen (editorlayout::controlcentre (control).x, editorlayout::controlcentre (control).y);
             // From outside the window: a pointer already there (left by an earlier test) sends no move.
             run ({ "xdotool", "mousemove", "--sync", "0", "0" });
             run ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
-            ASSERT_TRUE (waitfor ([&] { return editor->hover == control; }, 5000))
+            ASSERT_TRUE (waitfor ([&] { return okaveleditortestview::model (*editor).hover() == control; }, 5000))
                 << "the pointer never reached control " << control << "; " << guisupport::pointerreport (*editor);
             const int released = editor->releases;
             {
@@ -109,8 +109,8 @@ namespace
             EXPECT_NEAR (harness::get (processor, "attack"), c.attack, 1e-5) << c.keys;
         }
         // The knobs and labels follow the undone values.
-        EXPECT_NEAR (editor->knobs[2].value.load(), 0.4f, 1e-5);
-        EXPECT_EQ (editor->knobs[2].label, valuelabel (2, 0.4f));
+        EXPECT_NEAR (okaveleditortestview::model (*editor).value (2), 0.4f, 1e-5);
+        EXPECT_EQ (okaveleditortestview::model (*editor).label (2), valuelabel (2, 0.4f));
     }
 
     // Keys the editor does not use, and undo keys with nothing to undo, are left for the host.
@@ -140,7 +140,7 @@ namespace
         auto settle = [this] {
             const int start = editor->capture.frames.load();
             ASSERT_TRUE (waitfor ([&] {
-                editor->context.triggerRepaint();
+                okaveleditortestview::context (*editor).triggerRepaint();
                 return editor->capture.frames.load() >= start + 4;
             }));
         };
@@ -201,27 +201,28 @@ namespace
             harness::set (processor, "wet", 0.5f);
             settle();
             const auto before = interface();
-            const juce::Point<float> at ((float) editor->knobs[(size_t) c.control].x, (float) editor->knobs[(size_t) c.control].y);
+            const juce::Point<float> at ((float) editorlayout::controlcentre (c.control).x, (float) editorlayout::controlcentre (c.control).y);
             editor->mouseMove (event (at, {}));
             c.start (at);
             settle();
-            EXPECT_EQ (editor->knobs[(size_t) c.control].label, juce::String (c.text)) << c.what;
+            EXPECT_EQ (okaveleditortestview::model (*editor).label (c.control), juce::String (c.text)) << c.what;
             // "-6dB" centred on the disc: cells from x - 16, rows y - 8 .. y + 7; '6' is glyph 6.
-            const int cx = editor->knobs[(size_t) c.control].x - 16, cy = editor->knobs[(size_t) c.control].y - 8;
+            const int cx = editorlayout::controlcentre (c.control).x - 16, cy = editorlayout::controlcentre (c.control).y - 8;
             EXPECT_TRUE (showsglyph (20, cx, cy)) << c.what << ": '-'";
             EXPECT_TRUE (showsglyph (6, cx + 8, cy)) << c.what << ": '6'";
             EXPECT_TRUE (showsglyph (18, cx + 16, cy)) << c.what << ": 'd'";
             EXPECT_FALSE (same (before, interface())) << c.what;
             // The other controls keep their own labels.
-            EXPECT_EQ (editor->knobs[(size_t) (13 - c.control)].label, "") << c.what;
+            EXPECT_EQ (okaveleditortestview::model (*editor).label (13 - c.control), "") << c.what;
             if (c.finish)
             {
                 pause (500);
-                EXPECT_EQ (editor->knobs[(size_t) c.control].label, juce::String (c.text)) << c.what << ": held while dragged";
+                EXPECT_EQ (okaveleditortestview::model (*editor).label (c.control), juce::String (c.text)) << c.what << ": held while dragged";
                 c.finish (at);
             }
-            EXPECT_EQ (editor->knobs[(size_t) c.control].label, juce::String (c.text)) << c.what << ": still there just after";
-            ASSERT_TRUE (waitfor ([&] { return editor->knobs[(size_t) c.control].label.isEmpty(); }, 3000)) << c.what << ": never went";
+            EXPECT_EQ (okaveleditortestview::model (*editor).label (c.control), juce::String (c.text)) << c.what << ": still there just after";
+            ASSERT_TRUE (waitfor ([&] { return okaveleditortestview::model (*editor).label (c.control).isEmpty(); }, 3000))
+                << c.what << ": never went";
             editor->mouseExit (event ({ 0, 0 }, {}));
             settle();
             EXPECT_TRUE (same (before, interface())) << c.what << ": the picture afterwards differs from the one before";

@@ -46,15 +46,15 @@ namespace
         audio.join();
         const int start = editor->capture.frames.load();
         ASSERT_TRUE (waitfor ([&] {
-            editor->context.triggerRepaint();
+            okaveleditortestview::context (*editor).triggerRepaint();
             return editor->capture.frames.load() >= start + 2;
         }));
         editor->capture.save ("editor-playing.png");
 
         // Away from the discs, whose pointers and labels are drawn over them.
         auto nearaknob = [this] (int x, int y) {
-            for (const auto& k : editor->knobs)
-                if ((k.x - x) * (k.x - x) + (k.y - y) * (k.y - y) < 32 * 32)
+            for (int i = 0; i < editormodel::controlcount; ++i)
+                if (const auto k = editorlayout::controlcentre (i); (k.x - x) * (k.x - x) + (k.y - y) * (k.y - y) < 32 * 32)
                     return true;
             return false;
         };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "editorfixture.h"
+#include "tests/support/dragcases.h"
+#include "tests/support/hitcases.h"
 
 namespace
 {
@@ -27,7 +29,7 @@ namespace
         // Press on a control's centre (after a move there, as a real pointer does).
         void press (int control, juce::ModifierKeys mods = left)
         {
-            start = { (float) editor->knobs[(size_t) control].x, (float) editor->knobs[(size_t) control].y };
+            start = { (float) editorlayout::controlcentre (control).x, (float) editorlayout::controlcentre (control).y };
             editor->mouseMove (event (start, {}));
             editor->mouseDown (event (start, mods, start));
         }
@@ -48,54 +50,26 @@ namespace
         int begun = 0, ended = 0;
     };
 
+    // The window hands the model the pointer's position in interface pixels: a move to a
+    // whole-pixel point at a region's edge finds what the model finds there.
     TEST_F (pointer, HitTestAtTheRegionEdges)
     {
-        struct hitcase
+        for (const auto& c : edgehitcases)
         {
-            float x, y;
-            int target;
-        };
-        const hitcase cases[] = {
-            { 37, 46, 0 },    { 37 + 29, 46, 0 },  { 37 + 29.1f, 46, -1 }, { 37 + 20, 46 + 21, 0 }, { 37 + 21, 46 + 21, -1 }, { 285, 146 - 29, 5 },
-            { 285, 346, 7 },  { 134, 144, -2 },    { 209, 242, -2 },       { 133.9f, 144, -1 },     { 209, 242.1f, -1 },      { 135, 195, -3 },
-            { 181, 241, -3 }, { 181.1f, 241, -2 }, { 160, 194.9f, -2 },    { 160, 100, -1 },
-        };
-        for (const auto& c : cases)
-            EXPECT_EQ (editor->hittest (c.x, c.y), c.target) << c.x << "," << c.y;
+            if (c.x != std::floor (c.x) || c.y != std::floor (c.y))
+                continue;
+            editor->mouseMove (event ({ c.x, c.y }, {}));
+            EXPECT_EQ (okaveleditortestview::model (*editor).hover(), c.target) << c.x << "," << c.y;
+        }
     }
 
+    // The same drags as the model's unit test, through the window: Shift as the fine modifier, the
+    // offset taken from the press, the value as the parameter keeps it.
     TEST_F (pointer, DragSequences)
     {
-        struct step
+        for (const auto& c : dragcases())
         {
-            float dx, dy;
-            bool fine;
-            float expected;
-        };
-        struct dragcase
-        {
-            const char* what;
-            float from;
-            std::vector<step> steps;
-        };
-        const dragcase cases[] = {
-            { "200 px up covers the range", 0.0f, { { 0, -100, false, 0.5f }, { 0, -200, false, 1.0f } } },
-            // The first pixel still counts as normal: fine mode starts at the first drag event.
-            { "fine: 2000 px", 0.0f, { { 0, -1, true, 0.005f }, { 0, -1001, true, 0.505f }, { 0, -2000, true, 1.0f } } },
-            { "right raises, down and left lower", 0.5f, { { 50, 0, false, 0.75f }, { 0, 50, false, 0.25f }, { -20, 0, false, 0.4f } } },
-            { "up-left diagonal changes nothing", 0.5f, { { -50, -50, false, 0.5f } } },
-            { "fine mode switched in mid-drag keeps the value continuous",
-              0.2f,
-              { { 0, -100, false, 0.7f }, { 0, -100, true, 0.7f }, { 0, -200, true, 0.75f }, { 0, -200, false, 0.75f }, { 0, -300, false, 1.0f } } },
-            { "overshoot: back down leaves 1 after 20 px",
-              0.5f,
-              { { 0, -140, false, 1.0f }, { 0, -120, false, 1.0f }, { 0, -119, false, 0.995f }, { 0, -100, false, 0.9f } } },
-            { "less than 0.1 overshoot leaves 1 at once", 0.5f, { { 0, -110, false, 1.0f }, { 0, -99, false, 0.995f } } },
-            { "overshoot below 0", 0.5f, { { 0, 150, false, 0.0f }, { 0, 130, false, 0.0f }, { 0, 120, false, 0.05f } } },
-        };
-        for (const auto& c : cases)
-        {
-            editor->finemode = false;
+            okaveleditortestview::resetfinemode (*editor);
             harness::set (processor, "release", c.from);
             press (3);
             for (const auto& s : c.steps)
@@ -106,7 +80,7 @@ namespace
             release();
         }
         // Alt is a fine modifier too.
-        editor->finemode = false;
+        okaveleditortestview::resetfinemode (*editor);
         harness::set (processor, "wet", 0.0f);
         press (7);
         drag (0, -1, leftalt);
@@ -192,28 +166,28 @@ namespace
             // An editor that has not drawn yet ignores the pointer.
             OkavelAudioProcessor other;
             capturingeditor undrawn (other);
-            ASSERT_LT (undrawn.dpi.load(), 0.0f);
+            ASSERT_LT (okaveleditortestview::dpi (undrawn), 0.0f);
             undrawn.mouseMove (event ({ 37, 46 }, {}));
-            EXPECT_EQ (undrawn.hover, -1);
-            undrawn.hover = 1;
+            EXPECT_EQ (okaveleditortestview::model (undrawn).hover(), -1);
+            okaveleditortestview::sethover (undrawn, 1);
             undrawn.mouseDown (event ({ 37, 146 }, left, { 37, 146 }));
-            EXPECT_EQ (undrawn.held, 0) << "presses are ignored";
+            EXPECT_EQ (okaveleditortestview::held (okaveleditortestview::model (undrawn)), 0) << "presses are ignored";
             EXPECT_FALSE (other.programs().held (1));
         }
 
         // A press on the emblem keeps the title panel lit while the pointer wanders off.
         start = { 150, 220 };
         editor->mouseMove (event (start, {}));
-        EXPECT_EQ (editor->hover, -3);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -3);
         editor->mouseDown (event (start, left, start));
         editor->mouseDrag (event ({ 37, 46 }, left, start));
-        EXPECT_EQ (editor->hover, -2);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -2);
         editor->mouseDrag (event ({ 150, 200 }, left, start));
-        EXPECT_EQ (editor->hover, -3);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -3);
         editor->mouseUp (event ({ 160, 100 }, left, start));
-        EXPECT_EQ (editor->hover, -1);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -1);
         editor->mouseExit (event ({ 400, 100 }, {}));
-        EXPECT_EQ (editor->hover, -1);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -1);
     }
 
     // The menu's items as (text, id, enabled, ticked), sub-menu items indented by "> ".
@@ -238,19 +212,15 @@ namespace
 
     TEST_F (pointer, MenuStructure)
     {
-        {
-            const std::lock_guard<std::mutex> lock (editor->scalesmutex);
-            editor->ui_scales = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
-            editor->ui_scale_index = 2;
-        }
+        okaveleditortestview::setscales (*editor, { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }, 2);
         juce::SystemClipboard::copyTextToClipboard ("just some prose");
         const juce::StringArray plain { "'Copy preset|1", "'Paste preset|2|disabled", "---",       "'Scale|0",  "> 50%|21",
                                         "> 75%|22",       "> 100%|23|ticked",         "> 125%|24", "> 150%|25", "> 200%|26" };
-        EXPECT_EQ (describe (editor->buildmenu (-1)), plain);
-        EXPECT_EQ (describe (editor->buildmenu (-2)), plain);
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1)), plain);
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -2)), plain);
 
         auto withhelp = [&] (int target) {
-            auto lines = describe (editor->buildmenu (target));
+            auto lines = describe (okaveleditortestview::buildmenu (*editor, target));
             EXPECT_EQ (lines.size(), plain.size() + 2);
             EXPECT_EQ (lines[lines.size() - 2], "---");
             return lines[lines.size() - 1];
@@ -263,42 +233,38 @@ namespace
 
         // Paste is offered for preset text only.
         juce::SystemClipboard::copyTextToClipboard (processor.get_preset (0, ','));
-        EXPECT_TRUE (describe (editor->buildmenu (-1))[1] == "'Paste preset|2");
+        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, -1))[1] == "'Paste preset|2");
         juce::SystemClipboard::copyTextToClipboard ({});
-        EXPECT_TRUE (describe (editor->buildmenu (-1))[1] == "'Paste preset|2|disabled");
+        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, -1))[1] == "'Paste preset|2|disabled");
     }
 
     TEST_F (pointer, MenuChoices)
     {
         // Copy, change, paste: the program comes back as the preset text reads.
         harness::set (processor, "wet", 0.58f);
-        editor->menuchosen (1);
+        okaveleditortestview::menuchosen (*editor, 1);
         const auto copied = juce::SystemClipboard::getTextFromClipboard();
         EXPECT_EQ (copied, processor.get_preset (processor.programs().current(), ','));
         harness::set (processor, "wet", 0.9f);
-        editor->menuchosen (2);
+        okaveleditortestview::menuchosen (*editor, 2);
         EXPECT_FLOAT_EQ (harness::get (processor, "wet"), 0.58f);
         // Invalid text leaves the program as it was, silently.
         juce::SystemClipboard::copyTextToClipboard ("not a preset");
-        editor->menuchosen (2);
+        okaveleditortestview::menuchosen (*editor, 2);
         EXPECT_FLOAT_EQ (harness::get (processor, "wet"), 0.58f);
         EXPECT_EQ (processor.get_debug_text(), juce::String());
 
         // Scale: stored, selected, resized at the next tick; an index past a rebuilt list is dropped.
-        {
-            const std::lock_guard<std::mutex> lock (editor->scalesmutex);
-            editor->ui_scales = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
-            editor->ui_scale_index = 2;
-        }
-        editor->menuchosen (25);
+        okaveleditortestview::setscales (*editor, { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }, 2);
+        okaveleditortestview::menuchosen (*editor, 25);
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
-        EXPECT_EQ (editor->ui_scale_index, 4u);
+        EXPECT_EQ (okaveleditortestview::scaleindex (*editor), 4u);
         ASSERT_TRUE (waitfor ([this] { return editor->getWidth() == 483; }));
-        editor->menuchosen (21 + 40);
-        EXPECT_EQ (editor->ui_scale_index, 4u);
+        okaveleditortestview::menuchosen (*editor, 21 + 40);
+        EXPECT_EQ (okaveleditortestview::scaleindex (*editor), 4u);
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
-        editor->menuchosen (0);
-        editor->menuchosen (-1);
+        okaveleditortestview::menuchosen (*editor, 0);
+        okaveleditortestview::menuchosen (*editor, -1);
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
     }
 
@@ -314,7 +280,7 @@ namespace
 
         // The drag stays inside the window (see realdrag in the keys' tests).
         run ({ "xdotool", "mousemove", "--sync", x, y });
-        ASSERT_TRUE (waitfor ([this] { return editor->hover == 0; }, 5000))
+        ASSERT_TRUE (waitfor ([this] { return okaveleditortestview::model (*editor).hover() == 0; }, 5000))
             << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
         const int released = editor->releases;
         {
@@ -338,7 +304,7 @@ namespace
         const int before = juce::Desktop::getInstance().getNumComponents();
         run ({ "xdotool", "click", "3" });
         EXPECT_TRUE (waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }, 5000)) << "no menu";
-        EXPECT_EQ (editor->hover, 0);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), 0);
         juce::PopupMenu::dismissAllActiveMenus();
         waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() == before; }, 5000);
     }

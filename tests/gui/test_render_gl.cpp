@@ -6,6 +6,7 @@
 #include "framework/dovetail_gui.h"
 #include "guisupport.h"
 #include "plugin/looknfeel.h"
+#include "tests/support/editortestview.h"
 #include "tests/support/harness.h"
 
 namespace
@@ -17,13 +18,14 @@ namespace
     {
         explicit testeditor (OkavelAudioProcessor& p) : juce::AudioProcessorEditor (p), dovetail_gui (p, *this)
         {
-            width = 322;
-            height = 408;
-            default_scale = 1.0f;
-            ui_scale_step = 0.5f;
-            banner_png = BinaryData::notice_png;
-            banner_png_size = BinaryData::notice_pngSize;
-            init (&look);
+            dovetail_gui_setup setup;
+            setup.width = 322;
+            setup.height = 408;
+            setup.default_scale = 1.0f;
+            setup.ui_scale_step = 0.5f;
+            setup.banner_png = BinaryData::notice_png;
+            setup.banner_png_size = BinaryData::notice_pngSize;
+            init (&look, setup);
         }
         ~testeditor() override { teardown(); }
 
@@ -46,7 +48,7 @@ namespace
             glClearColor (clearcolour.getFloatRed(), clearcolour.getFloatGreen(), clearcolour.getFloatBlue(), 1.0f);
             glClear (GL_COLOR_BUFFER_BIT);
             draw_end();
-            capture.grab (context, *this);
+            capture.grab (gl_context(), *this);
         }
 
         LookNFeel look;
@@ -72,14 +74,14 @@ namespace
         EXPECT_EQ (p.get_ui_scale(), 1.0) << "the default scale is stored";
         EXPECT_EQ (editor->getWidth(), 322);
         EXPECT_EQ (editor->getHeight(), 429);
-        EXPECT_FLOAT_EQ (editor->banner_offset.load(), 21.0f / 429.0f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::banneroffset (*editor), 21.0f / 429.0f);
 
         editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible (true);
         ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3; })) << "no frames drawn";
-        EXPECT_GT (editor->dpi.load(), 0.0f);
+        EXPECT_GT (okaveleditortestview::dpi (*editor), 0.0f);
         EXPECT_EQ (editor->get_ui_scales(), (std::vector<float> { 1.0f, 1.5f, 2.0f, 2.5f })) << "1920 x 1080 display";
-        EXPECT_EQ (editor->ui_scale_index, 0u);
+        EXPECT_EQ (okaveleditortestview::scaleindex (*editor), 0u);
         ASSERT_EQ (editor->capture.width, 322);
 
         // Above the strip and away from the log: the editor's own drawing.
@@ -127,14 +129,14 @@ namespace
         const int frame = editor->capture.frames.load();
         ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() > frame + 20; }));
         EXPECT_NE (editor->capture.rows (21), before);
-        EXPECT_GT (editor->banner_scroll.load(), 0.0f);
+        EXPECT_GT (okaveleditortestview::bannerscroll (*editor), 0.0f);
 
         // Choosing 1.5 resizes the window on the next tick.
         editor->select_ui_scale (1);
         ASSERT_TRUE (waitfor ([&] { return editor->getWidth() == 483; }));
         EXPECT_EQ (editor->getHeight(), (int) std::floor (1.5 * 429));
         editor->select_ui_scale (99); // from a list rebuilt meanwhile: ignored
-        EXPECT_EQ (editor->ui_scale_index, 1u);
+        EXPECT_EQ (okaveleditortestview::scaleindex (*editor), 1u);
 
         editor.reset();
     }
