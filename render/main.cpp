@@ -10,6 +10,7 @@
 #include "options.h"
 #include "plot.h"
 #include "plugin/parameters.h"
+#include "presetfile.h"
 #include "rendersession.h"
 #include "statefile.h"
 #include "wavoutput.h"
@@ -34,13 +35,16 @@ namespace
         }
     }
 
-    // What tells one render from another: the program chosen and every parameter away from
-    // its default, as host texts ("program 3 (Deep), freq 45hz, wet 0.500"); or "defaults".
-    juce::String settings (OkavelAudioProcessor& p, int program)
+    // What tells one render from another: the program and preset chosen and every parameter
+    // away from its default, as host texts ("program 3 (Deep), preset tight-kick, freq 55hz,
+    // wet 0.300"); or "defaults".
+    juce::String settings (OkavelAudioProcessor& p, const renderoptions& options)
     {
         juce::StringArray parts;
-        if (program > 0)
-            parts.add ("program " + juce::String (program) + " (" + p.getProgramName (program - 1) + ")");
+        if (options.program > 0)
+            parts.add ("program " + juce::String (options.program) + " (" + p.getProgramName (options.program - 1) + ")");
+        if (options.presetfile.isNotEmpty())
+            parts.add ("preset " + presetname (options.presetfile));
         for (const auto& row : parametertable)
         {
             auto* param = p.parameters().getParameter (row.id);
@@ -166,6 +170,8 @@ int main (int argc, char* argv[])
         while (processor.programs().gliding())
             processor.programs().glidestep();
     }
+    if (options.presetfile.isNotEmpty() && ! loadpresetfile (processor, options.presetfile, error))
+        return fail (error);
     for (const auto& id : options.parameterorder)
     {
         processor.parameters().getParameter (id)->setValueNotifyingHost (options.parametervalues.at (id));
@@ -208,7 +214,7 @@ int main (int argc, char* argv[])
         if (plot != nullptr)
         {
             auto& plotout = *outputfor (outputs, "plot");
-            const auto title = infilename + " through Okavel: " + settings (processor, options.program);
+            const auto title = infilename + " through Okavel: " + settings (processor, options);
             const auto levels =
                 "input peak " + dbfs (stats.peakin) + ", output peak " + dbfs (stats.peakout) + ", mean oscillator amplitude " + dbfs (stats.submean);
             if (! writeplot (*plot, plotout.stream(), title, levels) && plotout.writeerror().isEmpty())

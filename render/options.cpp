@@ -157,6 +157,11 @@ juce::String usage()
                       "  --program N        select program N (1-{programs}) before rendering\n"
                       "  --state FILE       load a saved state first (at most 1 MB); a state the plug-in\n"
                       "                     rejects is an error\n"
+                      "  --preset FILE      load preset text (one line, as the editor's Copy preset writes it)\n"
+                      "                     into the program, after --state and --program and before the\n"
+                      "                     parameters given; text the plug-in rejects, or a value outside\n"
+                      "                     0 to 1, is an error. The presets that come with Okavel are in\n"
+                      "                     /usr/share/okavel/presets\n"
                       "  --save-state FILE  write the state after rendering, as plain text: the plug-in's\n"
                       "                     state without the zero byte it ends with for hosts; --state adds\n"
                       "                     the byte back, and accepts files that have it\n"
@@ -255,6 +260,8 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
         }
         else if (name == "state")
             o.statefile = value;
+        else if (name == "preset")
+            o.presetfile = value;
         else if (name == "save-state")
             o.savestatefile = value;
         else if (name == "plot")

@@ -268,6 +268,26 @@ namespace
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
     }
 
+    // The preset library through the system clipboard and the menu, as a user pastes a file's
+    // line: offered, and the program then holds exactly what the file says.
+    TEST_F (pointer, LibraryPresetsPasteFromTheClipboard)
+    {
+        const auto files = juce::File (OKAVEL_PRESETS_DIR).findChildFiles (juce::File::findFiles, false, "*.txt");
+        ASSERT_GE (files.size(), 4);
+        for (const auto& file : files)
+        {
+            const auto text = file.loadFileAsString();
+            juce::SystemClipboard::copyTextToClipboard (text);
+            EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1))[1], "'Paste preset|2") << file.getFileName();
+            okaveleditortestview::menuchosen (*editor, 2);
+            EXPECT_EQ (processor.get_preset (processor.programs().current(), ','), text.trim()) << file.getFileName();
+            // And the parameters the engine reads follow it.
+            const auto fields = juce::StringArray::fromTokens (text.trim(), ",", "");
+            for (int k = 0; k < potcount; ++k)
+                EXPECT_FLOAT_EQ (harness::get (processor, potfacts (k).id), fields[k + 1].getFloatValue()) << file.getFileName() << " " << k;
+        }
+    }
+
     // Real input through the X server: xdotool moves and presses the system pointer.
     TEST_F (pointer, RealPointerDragAndRightClick)
     {

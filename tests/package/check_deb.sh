@@ -19,6 +19,9 @@ expected=(
     usr/lib/lv2/Okavel.lv2/manifest.ttl
     usr/lib/lv2/Okavel.lv2/dsp.ttl
     usr/lib/lv2/Okavel.lv2/libOkavel.so
+    usr/lib/lv2/okavel-presets.lv2/manifest.ttl
+    usr/lib/lv2/okavel-presets.lv2/tight-kick.ttl
+    usr/share/okavel/presets/tight-kick.txt
     usr/bin/okavel
     usr/bin/okavel-render
     usr/share/applications/audio.okavel.okavel.desktop
@@ -70,7 +73,7 @@ echo "ok      the desktop entry and the manual pages"
 
 # The LV2 data against the LV2 specifications, as hosts read it; the facts hosts and package
 # managers show about the plug-in.
-lv2_validate "$work"/root/usr/lib/lv2/Okavel.lv2/*.ttl >"$work/lv2_validate" 2>&1 || true
+lv2_validate "$work"/root/usr/lib/lv2/Okavel.lv2/*.ttl "$work"/root/usr/lib/lv2/okavel-presets.lv2/*.ttl >"$work/lv2_validate" 2>&1 || true
 if ! grep -q "^Found 0 errors" "$work/lv2_validate"; then
     grep -v '^Skipping' "$work/lv2_validate"; fail "lv2_validate"
 else

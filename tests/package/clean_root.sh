@@ -152,6 +152,16 @@ render_frequency() {
     /usr/bin/python3 -c "import sys; sys.exit(0 if abs($hz - 45) <= 0.5 else 1)"
 }
 check "okavel-render: the sub of kicks at --freq 45hz" render_frequency
+render_presets() {
+    local preset
+    for preset in /usr/share/okavel/presets/*.txt; do
+        inroot okavel-render /tmp/okavel/kicks.wav /tmp/okavel/sub.wav --preset "$preset" --quiet >&2 || return 1
+    done
+    inroot sh -c 'ls /usr/share/okavel/presets/*.txt'
+}
+check "okavel-render renders each installed preset" render_presets
+lv2_presets() { inroot lv2info "$uri" | grep -F -e "Tight kick" -e "Long 808 tail"; }
+check "lilv finds the installed LV2 presets" lv2_presets
 
 tool=/tmp/okavel/$(basename "$checkinstalled")
 missing_for_tool() { inroot ldd "$tool" | grep 'not found' || true; }

@@ -395,6 +395,110 @@ namespace
         }
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*.partial").size(), 0);
     }
+
+    // The preset library: each file loads as the editor's paste reads it, and each sounds
+    // unlike the others and unlike the defaults.
+    TEST_F (Cli, PresetLibraryLoadsAndEachSoundsItsOwn)
+    {
+        const auto files = juce::File (OKAVEL_PRESETS_DIR).findChildFiles (juce::File::findFiles, false, "*.txt");
+        ASSERT_GE (files.size(), 4);
+        std::vector<std::pair<juce::String, juce::AudioBuffer<float>>> renders;
+        renders.push_back ({ "defaults", {} });
+        for (const auto& file : files)
+            renders.push_back ({ file.getFullPathName(), {} });
+
+        for (auto& [preset, audio] : renders)
+        {
+            const auto out = folder.getChildFile ("out.wav"), state = folder.getChildFile ("state.txt");
+            juce::StringArray args { input.getFullPathName(), out.getFullPathName(), "--quiet", "--save-state", state.getFullPathName() };
+            if (preset != "defaults")
+                args.addArray (juce::StringArray { "--preset", preset });
+            const auto r = run (args);
+            ASSERT_EQ (r.code, 0) << preset << ": " << r.output;
+            audio = read (out);
+
+            // The program holds exactly what the file says, as a paste would leave it.
+            OkavelAudioProcessor p;
+            juce::MemoryBlock blob;
+            ASSERT_TRUE (state.loadFileAsData (blob));
+            blob.append ("", 1);
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            OkavelAudioProcessor pasted;
+            if (preset != "defaults")
+            {
+                const auto text = juce::File (preset).loadFileAsString();
+                ASSERT_TRUE (pasted.is_valid_preset_string (text, ',')) << preset;
+                pasted.set_preset (text, 0, ',', true);
+                EXPECT_EQ (pasted.get_debug_text(), juce::String()) << preset;
+                EXPECT_EQ (p.get_preset (p.getCurrentProgram(), ','), text.trim()) << preset;
+            }
+            for (const auto& row : parametertable)
+                EXPECT_EQ (p.parameters().getParameter (row.id)->getValue(), pasted.parameters().getParameter (row.id)->getValue())
+                    << preset << " " << row.id;
+        }
+
+        // Audibly different: the difference between any two renders is within 20 dB of the
+        // quieter render's own sub (what Okavel added to the input).
+        auto rms = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>* minus) {
+            double sum = 0;
+            for (int c = 0; c < a.getNumChannels(); ++c)
+                for (int i = 0; i < a.getNumSamples(); ++i)
+                {
+                    const double d = a.getSample (c, i) - (minus != nullptr ? minus->getSample (c, i) : 0.0f);
+                    sum += d * d;
+                }
+            return std::sqrt (sum / (a.getNumChannels() * a.getNumSamples()));
+        };
+        const auto in = read (input);
+        auto added = [&] (const juce::AudioBuffer<float>& a) {
+            juce::AudioBuffer<float> copy (a);
+            for (int c = 0; c < a.getNumChannels(); ++c)
+                copy.addFrom (c, 0, in, c, 0, a.getNumSamples(), -1.0f);
+            return rms (copy, nullptr);
+        };
+        for (size_t i = 0; i < renders.size(); ++i)
+            for (size_t j = i + 1; j < renders.size(); ++j)
+            {
+                const auto& [a, first] = renders[i];
+                const auto& [b, second] = renders[j];
+                const double difference = rms (first, &second);
+                const double quieter = std::min (added (first), added (second));
+                EXPECT_GT (20.0 * std::log10 (difference / quieter), -20.0) << a << " against " << b;
+            }
+    }
+
+    TEST_F (Cli, RefusesPresetFilesThatAreNotPresetText)
+    {
+        const auto out = folder.getChildFile ("keep.wav");
+        out.replaceWithText ("precious");
+        auto file = [&] (const char* name, const juce::String& text) {
+            const auto f = folder.getChildFile (name);
+            f.replaceWithText (text);
+            return f.getFullPathName();
+        };
+        const struct
+        {
+            const char* what;
+            juce::String path, says;
+        } cases[] = {
+            { "missing", folder.getChildFile ("nope.txt").getFullPathName(), "cannot read preset file" },
+            { "a folder", folder.getFullPathName(), "it is a folder" },
+            { "prose", file ("prose.txt", "a tight kick, please\n"), "is not preset text: it should hold one line like 3,0.58," },
+            { "no final comma", file ("short.txt", "3,0.5,0.1,0,0,0,1,0.3"), "is not preset text" },
+            { "too few values", file ("few.txt", "3,0.5,0.1,"), "was rejected: Error loading saved data" },
+            { "a value past 1", file ("loud.txt", "3,0.5,0.1,0,0,0,1,1.5,"), "its Wet value is 1.5, outside 0 to 1" },
+            { "a negative value", file ("neg.txt", "3,-0.2,0.1,0,0,0,1,0.3,"), "its Frequency value is -0.2, outside 0 to 1" },
+            { "too large", file ("large.txt", juce::String::repeatedString ("3,0.5,0.1,0,0,0,1,0.3,", 200)), "is larger than 4 kB" },
+        };
+        for (const auto& c : cases)
+        {
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--preset", c.path });
+            EXPECT_EQ (r.code, 1) << c.what;
+            EXPECT_TRUE (r.output.startsWith ("okavel-render: ") && r.output.contains (c.says)) << c.what << ": " << r.output;
+            EXPECT_EQ (juce::StringArray::fromLines (r.output.trimEnd()).size(), 1) << c.what << ": " << r.output;
+            EXPECT_EQ (out.loadFileAsString(), "precious") << c.what;
+        }
+    }
 }
 
 // The renderer against careless users and hostile files: whatever it refuses or fails at, it

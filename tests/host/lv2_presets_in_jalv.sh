@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The preset library in an LV2 host: jalv, on a JACK server with the dummy driver, lists every
+# preset beside the programs; loading one sets each control port to the value its bundle
+# gives, and the sub is heard at the preset's Frequency (measured with Dry turned down).
+# Usage: lv2_presets_in_jalv.sh JACKRIG PRESETS_DIR ARTEFACTS_DIR
+set -euo pipefail
+rig=$1
+presets=$2
+artefacts=$3
+here=$(cd "$(dirname "$0")" && pwd)
+uri=https://okavel.audio/lv2/okavel
+source "$here/hostsupport.sh"
+export LV2_PATH="$artefacts/LV2"
+bundle=$artefacts/LV2/okavel-presets.lv2
+[ -f "$bundle/manifest.ttl" ] || { echo "no preset bundle in $artefacts/LV2"; exit 1; }
+
+start_jack
+mkfifo "$work/jalv.in"
+# Line-buffered: its answers are read while it runs.
+stdbuf -oL jalv -n okavel "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
+jalv=$!
+pids+=("$jalv")
+exec 3>"$work/jalv.in"
+
+status=0
+fail() { echo "FAILED: $*"; status=1; }
+# Waits until jalv has printed a line matching the pattern after the given line count.
+wait_for_output() {
+    local from=$1 pattern=$2
+    for _ in $(seq 1 100); do
+        tail -n +"$((from + 1))" "$work/jalv.log" | grep -q -- "$pattern" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Until jalv answers, it has not loaded the plug-in.
+echo "presets" >&3
+wait_for_output 0 "(Program 20)" || { echo "jalv listed no presets"; cat "$work/jalv.log"; exit 1; }
+sleep 0.5
+
+count=0
+for file in "$presets"/*.txt; do
+    name=$(basename "$file" .txt)
+    count=$((count + 1))
+    label=$(echo "${name^}" | tr '-' ' ')
+    sed 's/^> //' "$work/jalv.log" | grep -qxF "$uri/preset/$name ($label)" || fail "jalv does not list $name as \"$label\""
+
+    ttl=$bundle/$name.ttl
+    [ -f "$ttl" ] || { fail "the bundle has no $name.ttl"; continue; }
+    mark=$(wc -l <"$work/jalv.log")
+    echo "preset $uri/preset/$name" >&3
+    sleep 0.5
+    echo "controls" >&3
+    wait_for_output "$mark" "^wet = " || { fail "jalv printed no controls after loading $name"; continue; }
+    controls=$(tail -n +"$((mark + 1))" "$work/jalv.log" | sed 's/^> //')
+    # Each port the preset sets holds its value (jalv prints six decimals, as the bundle has).
+    while read -r symbol value; do
+        shown=$(echo "$controls" | sed -n "s/^$symbol = //p" | tail -n 1)
+        /usr/bin/python3 -c "import sys; sys.exit(0 if abs(float('$shown' or 'nan') - $value) <= 1e-4 * max(1.0, abs($value)) else 1)" ||
+            fail "$name: $symbol is ${shown:-missing}, the preset says $value"
+    done < <(grep -o 'lv2:symbol "[a-z]*" ; pset:value [-0-9.]*' "$ttl" | awk '{gsub(/"/, "", $2); print $2, $5}')
+
+    # Heard: the sub alone, at the preset's frequency.
+    expected=$(grep -o 'lv2:symbol "freq" ; pset:value [-0-9.]*' "$ttl" | awk '{print $5}')
+    echo "dry = 0" >&3
+    sleep 0.5
+    "$rig" okavel 2 "$work/recording.raw"
+    measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
+    if /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $expected) <= 0.5 else 1)"; then
+        echo "$name: ports as the preset says, sub at $measured Hz (preset $expected) ok"
+    else
+        fail "$name: the sub is at $measured Hz, the preset says $expected"
+    fi
+done
+[ "$count" -ge 4 ] || fail "only $count presets in $presets"
+exec 3>&-
+wait "$jalv" 2>/dev/null || true
+exit $status
