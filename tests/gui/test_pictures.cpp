@@ -1,0 +1,54 @@
+// The editor as the README shows it (docs/images/editor.png) is what the editor draws
+// today: at 150 %, the defaults, nothing moving. tools/make_pictures.sh copies this test's
+// capture over the picture when the editor's look changes on purpose.
+#include "editorfixture.h"
+
+namespace
+{
+    using guisupport::waitfor;
+
+    TEST (Pictures, TheReadmesEditorIsWhatTheEditorDraws)
+    {
+        constexpr double scale = 1.5;
+        OkavelAudioProcessor p;
+        p.set_ui_scale (scale);
+        auto editor = std::make_unique<editorfixture::capturingeditor> (p);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3; }));
+        // Settled: no new frame for half a second (the editor draws only what changes).
+        int frames = editor->capture.frames.load();
+        const auto settled = [&] {
+            const auto until = juce::Time::getMillisecondCounter() + 500;
+            waitfor ([&] { return juce::Time::getMillisecondCounter() >= until; });
+            const int now = editor->capture.frames.load();
+            const bool still = now == frames;
+            frames = now;
+            return still;
+        };
+        bool still = false;
+        for (int tries = 0; tries < 40 && ! still; ++tries)
+            still = settled();
+        ASSERT_TRUE (still) << "the editor kept drawing: " << frames << " frames";
+
+        const auto drawn = editor->capture.image();
+        const auto written = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-readme.png");
+        written.deleteFile();
+        {
+            juce::FileOutputStream out (written);
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (drawn, out));
+        }
+
+        const auto committed = juce::ImageFileFormat::loadFrom (juce::File (OKAVEL_PICTURES_DIR).getChildFile ("editor.png"));
+        ASSERT_TRUE (committed.isValid()) << "no docs/images/editor.png: bash tools/make_pictures.sh makes it";
+        ASSERT_EQ (committed.getBounds(), drawn.getBounds());
+        // Everything but the notice strip, which scrolls with every frame drawn.
+        const int height = (int) (editor->interface_height() * scale);
+        int different = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                different += drawn.getPixelAt (x, y).getARGB() != committed.getPixelAt (x, y).getARGB() ? 1 : 0;
+        EXPECT_EQ (different, 0) << "docs/images/editor.png is not what the editor draws (" << written.getFullPathName()
+                                 << "): if the change is meant, bash tools/make_pictures.sh";
+    }
+}
