@@ -144,13 +144,13 @@ namespace
         EXPECT_TRUE (std::isfinite (freq->getValue()));
     }
 
-    // The README's parameter table is the parameter table: every parameter in host order,
+    // The user guide's parameter table is the parameter table: every parameter in host order,
     // with the host texts at both ends of its range and at its default.
-    TEST (ParameterSet, ReadmeTableIsTheParameterTable)
+    TEST (ParameterSet, GuideTableIsTheParameterTable)
     {
-        const auto readme = juce::File (OKAVEL_SOURCE_DIR).getChildFile ("README.md").loadFileAsString();
+        const auto readme = juce::File (OKAVEL_SOURCE_DIR).getChildFile ("docs/guide.md").loadFileAsString();
         const auto start = readme.indexOf ("| ID | name | range | default |");
-        ASSERT_GE (start, 0) << "README has no parameter table";
+        ASSERT_GE (start, 0) << "the guide has no parameter table";
         auto lines = juce::StringArray::fromLines (readme.substring (start));
         OkavelAudioProcessor p;
         const auto& all = p.getParameters();
@@ -161,9 +161,9 @@ namespace
             auto* param = all[i];
             const auto expected = juce::String ("| ") + row.id + " | " + row.name + " | " + param->getText (0.0f, 100) + " … "
                                   + param->getText (1.0f, 100) + " | " + param->getText (row.defaultvalue, 100) + " |";
-            EXPECT_EQ (lines[i + 2], expected) << "README line for " << row.id;
+            EXPECT_EQ (lines[i + 2], expected) << "guide line for " << row.id;
         }
-        EXPECT_FALSE (lines[all.size() + 2].startsWith ("|")) << "a README row without a parameter";
+        EXPECT_FALSE (lines[all.size() + 2].startsWith ("|")) << "a guide row without a parameter";
     }
 }
 
