@@ -1,8 +1,14 @@
-// The Standalone format's application: JUCE's own, with two additions. Without a display it
-// says so and exits with a failure instead of crashing while it builds its window, and its
-// window stays whole on its screen (title bar included) whenever the editor resizes it.
+// The Standalone format's application: JUCE's own, with three additions. Without a display it
+// says so and exits with a failure instead of crashing while it builds its window; its window
+// stays whole on its screen (title bar included) whenever the editor resizes it; and when a
+// JACK server runs it plays through JACK unless the user saved an audio setup of their own.
 #include <cstdlib>
 #include <iostream>
+
+#if JUCE_JACK
+#include <dlfcn.h>
+#include <jack/jack.h>
+#endif
 
 // The build asks for a custom application, which leaves JUCE's class out of its own copy of
 // this file; here it is compiled once more, as the base of this one.
@@ -39,6 +45,57 @@ namespace
         }
     };
 
+#if JUCE_JACK
+    // The JACK client that holds the sound card's ports (jackd's "system", the card's own name
+    // under PipeWire) when a JACK server runs, else nothing. A Linux producer who runs JACK
+    // expects every audio program on it; where none runs, ALSA stays JUCE's default. libjack
+    // is opened at run time as JUCE opens it, so the app still starts where it is missing, and
+    // the probe never starts a server.
+    juce::String jack_hardware_client()
+    {
+        void* lib = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (lib == nullptr)
+            return {};
+        const auto open = reinterpret_cast<decltype (&jack_client_open)> (dlsym (lib, "jack_client_open"));
+        const auto ports_of = reinterpret_cast<decltype (&jack_get_ports)> (dlsym (lib, "jack_get_ports"));
+        const auto free_ports = reinterpret_cast<decltype (&jack_free)> (dlsym (lib, "jack_free"));
+        const auto close = reinterpret_cast<decltype (&jack_client_close)> (dlsym (lib, "jack_client_close"));
+        // Without a server libjack reports each failed connection on stderr, for this probe and
+        // for each scan of JUCE's after it: noise on every start of an app that then plays
+        // through ALSA. JUCE gives an open device a handler of its own.
+        if (const auto quiet = reinterpret_cast<decltype (&jack_set_error_function)> (dlsym (lib, "jack_set_error_function")))
+            quiet ([] (const char*) {});
+        if (const auto quiet = reinterpret_cast<decltype (&jack_set_info_function)> (dlsym (lib, "jack_set_info_function")))
+            quiet ([] (const char*) {});
+        juce::String name;
+        jack_status_t status {};
+        jack_client_t* client = nullptr;
+        if (open != nullptr && ports_of != nullptr && free_ports != nullptr && close != nullptr)
+            client = open (JucePlugin_Name "-probe", JackNoStartServer, &status);
+        if (client != nullptr)
+        {
+            // Where the sound goes decides; a card that only records is still better than none.
+            for (const unsigned long direction : { (unsigned long) JackPortIsInput, (unsigned long) JackPortIsOutput })
+            {
+                if (const char** ports = ports_of (client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | direction))
+                {
+                    // JUCE names a JACK device by its client, the port's name up to the first colon.
+                    if (ports[0] != nullptr)
+                        name = juce::String::fromUTF8 (ports[0]).upToFirstOccurrenceOf (":", false, false);
+                    free_ports (ports);
+                }
+                if (name.isNotEmpty())
+                    break;
+            }
+            close (client);
+        }
+        // The library stays loaded: JUCE's JACK backend opens the same one next, and unloading
+        // a JACK library (PipeWire's above all) under a process that goes on using it is not
+        // something its authors promise to survive.
+        return name;
+    }
+#endif
+
     juce::String no_display_reason()
     {
 #if JUCE_LINUX || JUCE_BSD
@@ -69,7 +126,21 @@ public:
 
     juce::StandaloneFilterWindow* createWindow() override
     {
-        auto* window = juce::StandaloneFilterApp::createWindow();
+        // JUCE's own window, with a preferred device: JUCE restores a saved setup first and
+        // falls back to this when there is none or it no longer opens.
+        juce::String preferred;
+#if JUCE_JACK
+        preferred = jack_hardware_client();
+#endif
+#ifdef JucePlugin_PreferredChannelConfigurations
+        juce::StandalonePluginHolder::PluginInOuts channels[] = { JucePlugin_PreferredChannelConfigurations };
+        const juce::Array<juce::StandalonePluginHolder::PluginInOuts> configurations (channels, juce::numElementsInArray (channels));
+#else
+        const juce::Array<juce::StandalonePluginHolder::PluginInOuts> configurations;
+#endif
+        auto* window = new juce::StandaloneFilterWindow (
+            getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(), false, preferred, nullptr, configurations);
         keep_on_screen (*window);
         window->addComponentListener (&keeper);
         return window;
