@@ -153,11 +153,13 @@ render_frequency() {
 }
 check "okavel-render: the sub of kicks at --freq 45hz" render_frequency
 render_presets() {
-    local preset
-    for preset in /usr/share/okavel/presets/*.txt; do
-        inroot okavel-render /tmp/okavel/kicks.wav /tmp/okavel/sub.wav --preset "$preset" --quiet >&2 || return 1
+    local preset count=0
+    for preset in "$root"/usr/share/okavel/presets/*.txt; do
+        [ -f "$preset" ] || return 1
+        inroot okavel-render /tmp/okavel/kicks.wav /tmp/okavel/sub.wav --preset "${preset#"$root"}" --quiet >&2 || return 1
+        count=$((count + 1))
     done
-    inroot sh -c 'ls /usr/share/okavel/presets/*.txt'
+    echo "$count presets"
 }
 check "okavel-render renders each installed preset" render_presets
 lv2_presets() { inroot lv2info "$uri" | grep -F -e "Tight kick" -e "Long 808 tail"; }
