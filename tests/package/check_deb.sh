@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The package as built: the files a Linux audio user expects where hosts and desktops look
 # for them, the version of VERSION throughout, the libraries JUCE opens by name among the
-# dependencies, AppStream's and the desktop entry's validators, and lintian: no error, and
-# no warning that packaging/lintian-overrides does not explain.
+# dependencies, Debian's hardening in the binaries, AppStream's and the desktop entry's
+# validators, and lintian: no error and no warning.
 # Usage: check_deb.sh DEB
 set -euo pipefail
 deb=$1
@@ -88,9 +88,35 @@ done
 grep -q "units:unit" "$dsp" || fail "the LV2 controls have no units"
 echo "ok      home page $homepage and contact $maintainer in the package and the LV2 data"
 
+# Debian's hardening in every shipped binary, read from the files themselves: position-
+# independent, read-only relocations resolved at load (full RELRO), the stack protector, and
+# libc's checked (_FORTIFY_SOURCE) functions.
+binaries=(usr/bin/okavel usr/bin/okavel-render usr/lib/vst3/Okavel.vst3/Contents/x86_64-linux/Okavel.so
+          usr/lib/lv2/Okavel.lv2/libOkavel.so)
+hardened=0
+for f in "${binaries[@]}"; do
+    elf=$work/root/$f
+    [ -f "$elf" ] || continue
+    dynamic=$(readelf -dW "$elf")
+    symbols=$(readelf --dyn-syms -W "$elf")
+    missing=()
+    case "$f" in usr/bin/*) grep -qE 'FLAGS_1\).*PIE' <<<"$dynamic" || missing+=("PIE") ;; esac
+    readelf -lW "$elf" | grep -q 'GNU_RELRO' || missing+=("RELRO")
+    grep -qE '\(FLAGS\).*BIND_NOW|FLAGS_1\).* NOW' <<<"$dynamic" || missing+=("BIND_NOW")
+    grep -q ' __stack_chk_fail' <<<"$symbols" || missing+=("stack protector")
+    grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols" || missing+=("fortified functions")
+    if [ ${#missing[@]} -gt 0 ]; then
+        fail "/$f lacks Debian's hardening: ${missing[*]}"
+    else
+        hardened=$((hardened + 1))
+    fi
+done
+[ "$hardened" -eq ${#binaries[@]} ] &&
+    echo "ok      hardening (PIE, full RELRO, stack protector, fortified functions) in all $hardened binaries"
+
 # Info-level tags are shown too (-I), but only errors and warnings fail.
 if lintian -I --fail-on error,warning "$deb" >"$work/lintian" 2>"$work/lintian.err"; then
-    echo "ok      lintian: $(grep -c . "$work/lintian" || true) tags beyond the explained overrides"
+    echo "ok      lintian: $(grep -c . "$work/lintian" || true) tags, none an error or a warning"
 else
     fail "lintian"
     grep -v 'running with root privileges' "$work/lintian.err" || true

@@ -8,8 +8,13 @@ artwork's lines are 2 px wide: for the small sizes they are widened first, so th
 come out about a pixel wide instead of fading into the body (at 16 px, half a pixel:
 wider would fill the body).
 
+The Windows app's icon is the same drawing in one .ico file, one image for each size
+Windows shows, so that each is drawn at its size rather than scaled down by Windows.
+
 Usage: make_icons.py BASE.png OUTDIR
   writes OUTDIR/NxN/apps/okavel.png for each size
+       make_icons.py --ico BASE.png FILE.ico
+  writes FILE.ico with the sizes of ICO_SIZES
 """
 import os
 import sys
@@ -17,6 +22,8 @@ import sys
 from PIL import Image, ImageFilter
 
 SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+# Windows' own sizes (small and large icons, Explorer's views at 100-200 % scale).
+ICO_SIZES = [16, 24, 32, 48, 64, 128, 256]
 NAME = "okavel"
 # The cabinet and its outline span x 81-243, y 10-396; the shadow adds 4 px down and right.
 CABINET = (81, 10, 248, 401)
@@ -53,6 +60,12 @@ def icon(mask, size):
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--ico":
+        mask = cabinet(sys.argv[2])
+        images = [icon(mask, size) for size in ICO_SIZES]
+        # Pillow takes each size from the image of that size, scaling none.
+        images[-1].save(sys.argv[3], format="ICO", sizes=[(s, s) for s in ICO_SIZES], append_images=images[:-1])
+        return
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     mask = cabinet(sys.argv[1])
