@@ -28,7 +28,7 @@ vst3=$artefacts/VST3/Okavel.vst3
 exe=$artefacts/Standalone/Okavel.exe
 bash tools/windows/check-imports.sh "$vst3/Contents/x86_64-win/Okavel.vst3" "$exe"
 
-# The archive for users: the bundle, the app, the licence and where they go.
+# The archive for users: the bundle, the app, the presets, the licence and where they go.
 version=$(cat VERSION)
 stage=$build/package/Okavel-$version-windows-x64
 rm -rf "$build/package"
@@ -37,6 +37,11 @@ cp -R "$vst3" "$stage/"
 cp "$exe" "$stage/"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed "s/@VERSION@/$version/; s/$/\r/" tools/windows/README-windows.txt >"$stage/README.txt"
+# The preset library, as the text the editor pastes.
+mkdir -p "$stage/Presets"
+for preset in resources/presets/*.txt; do
+    sed 's/$/\r/' "$preset" >"$stage/Presets/$(basename "$preset")"
+done
 zip="$build/Okavel-$version-windows-x64.zip"
 rm -f "$zip"
 (cd "$build/package" && zip -qr -X "$zip" "$(basename "$stage")")

@@ -3,7 +3,7 @@
 reads them: the VST3 module and the app are stripped (no COFF symbol table, no debug
 sections), both carry a version resource naming the product, the company and VERSION, in
 its numbers and its texts, and the app carries an icon group whose every image is there,
-from 16 px to 256 px.
+from 16 px to 256 px; and the zip holds the preset library as preset text.
 
 Usage: check_shipped.py ZIP VERSION COMPANY
 """
@@ -160,6 +160,12 @@ def main():
     except FileNotFoundError:
         sys.exit(f"no {path}: make it with tools/build-windows.sh")
     with archive:
+        presets = [name for name in archive.namelist() if name.startswith(f"{top}/Presets/") and name.endswith(".txt")]
+        if not presets:
+            fail("the zip has no presets")
+        for name in presets:
+            if not archive.read(name).decode().strip().startswith("3,"):
+                fail(f"{name} is not preset text")
         for kind, member in binaries.items():
             try:
                 pe = PE(member, archive.read(member))
