@@ -21,6 +21,8 @@ packages=(
   time bc
   # the Debian package (tools/package.sh) and its tests (tests/package/)
   dpkg-dev binutils file lintian appstream desktop-file-utils man-db mmdebstrap debian-archive-keyring
+  # lv2_validate runs sord_validate, which lv2-dev does not depend on
+  sordi
 )
 if [ "${1:-}" = "--windows" ]; then
   packages=(
