@@ -66,13 +66,21 @@ namespace
         for (const char* name : names)
             EXPECT_NE (byname (*p, name), nullptr) << name;
 
-        // LV2 lists programs as presets in the host's own order: compare the sets.
-        EXPECT_EQ (p->getNumPrograms(), 20);
+        // LV2 lists programs as presets in the host's own order, and the preset library's
+        // bundle beside the plug-in's adds its presets ("tight-kick.txt" is "Tight kick"):
+        // compare the sets.
         juce::StringArray programs, expected;
         for (int i = 0; i < p->getNumPrograms(); ++i)
             programs.add (p->getProgramName (i));
         for (int i = 1; i <= 20; ++i)
             expected.add ("Program " + juce::String (i));
+        if (GetParam() == format::lv2)
+            for (const auto& file : juce::File (OKAVEL_PRESETS_DIR).findChildFiles (juce::File::findFiles, false, "*.txt"))
+            {
+                const auto words = file.getFileNameWithoutExtension().replaceCharacter ('-', ' ');
+                expected.add (words.substring (0, 1).toUpperCase() + words.substring (1));
+            }
+        EXPECT_EQ (p->getNumPrograms(), expected.size());
         if (GetParam() == format::lv2)
             programs.sort (true), expected.sort (true);
         EXPECT_EQ (programs, expected);
