@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/host/loadbundle.h"
+#include "tools/lv2presets/presetlabel.h"
 
 namespace
 {
@@ -67,8 +68,7 @@ namespace
             EXPECT_NE (byname (*p, name), nullptr) << name;
 
         // LV2 lists programs as presets in the host's own order, and the preset library's
-        // bundle beside the plug-in's adds its presets ("tight-kick.txt" is "Tight kick"):
-        // compare the sets.
+        // bundle beside the plug-in's adds its presets: compare the sets.
         juce::StringArray programs, expected;
         for (int i = 0; i < p->getNumPrograms(); ++i)
             programs.add (p->getProgramName (i));
@@ -76,10 +76,7 @@ namespace
             expected.add ("Program " + juce::String (i));
         if (GetParam() == format::lv2)
             for (const auto& file : juce::File (OKAVEL_PRESETS_DIR).findChildFiles (juce::File::findFiles, false, "*.txt"))
-            {
-                const auto words = file.getFileNameWithoutExtension().replaceCharacter ('-', ' ');
-                expected.add (words.substring (0, 1).toUpperCase() + words.substring (1));
-            }
+                expected.add (presetlabel (file.getFileNameWithoutExtension()));
         EXPECT_EQ (p->getNumPrograms(), expected.size());
         if (GetParam() == format::lv2)
             programs.sort (true), expected.sort (true);

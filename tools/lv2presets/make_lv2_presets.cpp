@@ -8,6 +8,7 @@
 #include "framework/dovetail_unitsparameter.h"
 #include "plugin/parameters.h"
 #include "render/presetfile.h"
+#include "tools/lv2presets/presetlabel.h"
 
 namespace
 {
@@ -15,12 +16,6 @@ namespace
     const juce::String prefixes = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
-
-    juce::String label (const juce::String& name)
-    {
-        const auto words = name.replaceCharacter ('-', ' ');
-        return words.substring (0, 1).toUpperCase() + words.substring (1);
-    }
 
     // Stable across install places: hosts keep a chosen preset's URI in their sessions.
     juce::String preseturi (const juce::String& name) { return pluginuri + "/preset/" + name; }
@@ -58,8 +53,8 @@ int main (int argc, char* argv[])
             return 1;
         }
         const auto name = presetname (path);
-        auto ttl = prefixes + "<" + preseturi (name) + ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" + pluginuri + "> ;\n\trdfs:label \"" + label (name)
-                   + "\" ;\n\tlv2:port";
+        auto ttl = prefixes + "<" + preseturi (name) + ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" + pluginuri + "> ;\n\trdfs:label \""
+                   + presetlabel (name) + "\" ;\n\tlv2:port";
         juce::StringArray ports;
         for (const auto& row : parametertable)
         {
