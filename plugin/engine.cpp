@@ -55,10 +55,10 @@ void okavelengine::setfiltercutoff (float v)
 void okavelengine::applypostedchanges()
 {
     const auto changed = handoff.changed.exchange (0, std::memory_order_acquire);
-    // Before the first block after a prepare nothing has sounded yet, so there is nothing to
-    // ramp from: values a host sets between preparing and running land at once, as values set
-    // before preparing do.
-    const auto jumps = handoff.jumps.exchange (0, std::memory_order_acquire) | (processedsinceprepare ? 0u : changed);
+    // A change after preparing ramps from the value before it, whether or not a block has
+    // run since, unless the host asked for its first block's values to land.
+    const bool landing = landsuntilfirstblock && ! processedsinceprepare;
+    const auto jumps = handoff.jumps.exchange (0, std::memory_order_acquire) | (landing ? changed : 0u);
     if ((changed | jumps) == 0)
         return;
 

@@ -31,6 +31,9 @@ public:
 
     // While no block runs.
     void prepare (double samplerate, int samplesperblock);
+    // For a host that sets its controls after preparing as the values the first block starts
+    // from: until that block, changes land at once instead of ramping from the values before.
+    void landchangesuntilfirstblock (bool on) { landsuntilfirstblock = on; }
     void setphase (double cycles) { oscillator.setphase (cycles); }
 
     // The audio thread (or while no block runs).
@@ -66,6 +69,7 @@ private:
     enginehandoff handoff;
     std::array<float, potcount> values = defaultpotvalues();
     std::array<linearsmoother, potcount> smoothers;
+    bool landsuntilfirstblock = false;
     bool processedsinceprepare = false;
     float monitor = 0.0f;
     linearsmoother monitorsmoother;

@@ -11,6 +11,12 @@ OkavelAudioProcessor::OkavelAudioProcessor()
 {
     init_settings();
 
+    // An LV2 host sets its control ports after the plug-in is prepared and has them read at
+    // the first run, as the values that run starts from: ramping there from the defaults
+    // would make a render of set values differ from the same render with those values set
+    // before preparing. Every other host's change after preparing ramps.
+    audio.landchangesuntilfirstblock (wrapperType == wrapperType_LV2);
+
     for (const auto& row : parametertable)
     {
         tree.addParameterListener (row.id, this);

@@ -73,12 +73,12 @@ namespace
         EXPECT_EQ (okaveltestview::smoother (p, potwet).ramplength, (int) std::floor ((double) 0.01f * 48000.0));
         EXPECT_EQ (okaveltestview::monitorsmoother (p).ramplength, (int) std::floor ((double) 0.01f * 48000.0));
 
-        // Set after preparing but before anything sounded: lands at once, as if set before.
+        // Set after preparing, before any block: ramps from the values before, as after a block.
         harness::set (p, "freq", 0.3f);
         harness::set (p, "monitor", 1.0f);
         harness::process (p, audio, 1);
-        EXPECT_EQ (okaveltestview::value (p, potfreq), 0.3f) << "first block after preparing";
-        EXPECT_EQ (okaveltestview::monitorsmoother (p).current, 1.0f);
+        EXPECT_FLOAT_EQ (okaveltestview::value (p, potfreq), 0.9f + (0.3f - 0.9f) / 48.0f) << "first block after preparing";
+        EXPECT_FLOAT_EQ (okaveltestview::monitorsmoother (p).current, 1.0f / (float) okaveltestview::monitorsmoother (p).ramplength);
         harness::set (p, "monitor", 0.0f);
         audio.assign (2, std::vector<float> ((size_t) okaveltestview::monitorsmoother (p).ramplength, 0.0f));
         harness::process (p, audio, (int) audio[0].size());
@@ -103,6 +103,51 @@ namespace
         p.parameterChanged ("monitor", 0.4f);
         harness::process (p, audio, 1);
         EXPECT_FLOAT_EQ (okaveltestview::monitorsmoother (p).target, 0.0f);
+    }
+
+    // A change after preparing ramps from the value before it whether or not a block has run,
+    // in every host but an LV2 one: its control ports, set after preparing, are the values the
+    // first run starts from, and land at once until that run (after each preparation).
+    TEST (Processor, ChangesBeforeTheFirstBlockRampExceptInAnLV2Host)
+    {
+        using W = juce::AudioProcessor;
+        const struct
+        {
+            juce::AudioProcessor::WrapperType type;
+            bool lands;
+        } cases[] = {
+            { W::wrapperType_Undefined, false }, // okavel-render
+            { W::wrapperType_VST3, false },
+            { W::wrapperType_Standalone, false },
+            { W::wrapperType_LV2, true },
+        };
+        std::vector<std::vector<float>> audio (2, std::vector<float> (1, 0.0f));
+        for (const auto& c : cases)
+        {
+            const auto what = juce::AudioProcessor::getWrapperTypeDescription (c.type);
+            auto p = harness::createdby (c.type);
+            ASSERT_EQ (p->wrapperType, c.type);
+            p->prepareToPlay (48000.0, 512);
+            harness::set (*p, "freq", 0.3f);
+            harness::set (*p, "dry", 0.0f);
+            harness::set (*p, "monitor", 1.0f);
+            harness::process (*p, audio, 1);
+            EXPECT_FLOAT_EQ (okaveltestview::value (*p, potfreq), c.lands ? 0.3f : 0.58f + (0.3f - 0.58f) / 48.0f) << what;
+            EXPECT_FLOAT_EQ (okaveltestview::value (*p, potdry), c.lands ? 0.0f : 1.0f - 1.0f / 48.0f) << what;
+            EXPECT_FLOAT_EQ (okaveltestview::monitor (*p), c.lands ? 1.0f : 1.0f / (float) okaveltestview::monitorsmoother (*p).ramplength) << what;
+
+            // Once a block has run, a change ramps in every host.
+            harness::set (*p, "wet", 0.9f);
+            harness::process (*p, audio, 1);
+            EXPECT_TRUE (okaveltestview::smoother (*p, potwet).isramping()) << what;
+
+            // A new preparation lands what was pending, and starts over.
+            p->prepareToPlay (48000.0, 512);
+            EXPECT_FLOAT_EQ (okaveltestview::smoother (*p, potwet).current, 0.9f) << what;
+            harness::set (*p, "wet", 0.1f);
+            harness::process (*p, audio, 1);
+            EXPECT_EQ (okaveltestview::smoother (*p, potwet).isramping(), ! c.lands) << what;
+        }
     }
 
     TEST (Processor, FollowerCoefficients)

@@ -37,16 +37,32 @@ namespace
         return 0.9f * std::exp (-(float) t / (0.1f * rate)) * std::sin (2.0f * 3.14159265f * 55.0f * (float) t / rate);
     }
 
-    // Renders with the plug-in and with the reference; changes land between blocks.
-    void compare (const rendercase& c, int length)
+    // Renders with the plug-in, created by `host`'s plug-in client, and with the reference;
+    // changes land between blocks, the first ones after preparing.
+    void compare (const rendercase& c, int length, juce::AudioProcessor::WrapperType host = juce::AudioProcessor::wrapperType_Undefined)
     {
-        OkavelAudioProcessor p;
+        auto created = harness::createdby (host);
+        auto& p = *created;
         referenceengine ref;
         std::vector<std::vector<float>> mine ((size_t) c.channels, std::vector<float> ((size_t) length));
         for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < length; ++i)
                 mine[(size_t) ch][(size_t) i] = c.input (ch, i);
         auto theirs = mine;
+
+        auto setreference = [&ref] (const change& ch) {
+            if (juce::String (ch.id) == "monitor")
+                ref.setmonitor (ch.value > 0.5f);
+            else
+                ref.set (potof (ch.id), ch.value);
+        };
+        // An LV2 host's control ports, set after preparing, are the values its first run starts
+        // from: the reference hears them as set before preparing.
+        const bool firstvaluesland = host == juce::AudioProcessor::wrapperType_LV2;
+        if (firstvaluesland)
+            for (const auto& ch : c.changes)
+                if (ch.atsample == 0)
+                    setreference (ch);
 
         p.prepareToPlay (c.rate, c.blocksize);
         ref.prepare (c.rate);
@@ -58,10 +74,8 @@ namespace
                 if (ch.atsample == start)
                 {
                     harness::set (p, ch.id, ch.value);
-                    if (juce::String (ch.id) == "monitor")
-                        ref.setmonitor (ch.value > 0.5f);
-                    else
-                        ref.set (potof (ch.id), ch.value);
+                    if (! (firstvaluesland && start == 0))
+                        setreference (ch);
                 }
 
             const int n = std::min (c.blocksize, length - start);
@@ -124,6 +138,50 @@ namespace
         };
         for (const auto& c : cases)
             compare (c, 44100);
+    }
+
+    // Values set after preparing and before the first block, as a host sets up a render.
+    std::vector<rendercase> firstblockcases()
+    {
+        const auto kicks = [] (int c, int i) { return (c ? 0.7f : 1.0f) * kick (i, 48000); };
+        return {
+            { "monitor on", 48000, 512, 2, { { 0, "monitor", 1.0f } }, kicks },
+            { "dry 0", 48000, 512, 2, { { 0, "dry", 0.0f } }, kicks },
+            { "wet 1, hot threshold, fast attack, slow release",
+              48000,
+              512,
+              2,
+              { { 0, "wet", 1.0f }, { 0, "threshold", 0.3f }, { 0, "attack", 0.0f }, { 0, "release", 1.0f } },
+              kicks },
+            { "frequency, dry and wet with the follower's settings",
+              48000,
+              512,
+              2,
+              { { 0, "freq", 0.1f }, { 0, "dry", 0.3f }, { 0, "wet", 0.7f }, { 0, "attack", 0.4f }, { 0, "release", 0.6f }, { 0, "lowpass", 0.5f } },
+              kicks },
+            { "the envelope's cap, input above full scale",
+              48000,
+              512,
+              2,
+              { { 0, "wet", 1.0f }, { 0, "threshold", 0.0f }, { 0, "dry", 0.5f } },
+              [] (int c, int i) { return (c ? 2.0f : 3.0f) * kick (i, 48000); } },
+        };
+    }
+
+    // A change after preparing ramps from the value before it, whether or not a block has run.
+    TEST (RenderLoop, ChangesBeforeTheFirstBlockRamp)
+    {
+        for (const auto host :
+             { juce::AudioProcessor::wrapperType_Undefined, juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_Standalone })
+            for (const auto& c : firstblockcases())
+                compare (c, 4800, host);
+    }
+
+    // An LV2 host's control ports, set after preparing, are heard from the first sample.
+    TEST (RenderLoop, AnLV2HostsFirstValuesLandAtOnce)
+    {
+        for (const auto& c : firstblockcases())
+            compare (c, 4800, juce::AudioProcessor::wrapperType_LV2);
     }
 
     // Every row of the parameter table, moved alone mid-run: the engine must hear it, and hear

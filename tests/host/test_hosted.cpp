@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/host/loadbundle.h"
+#include "tests/support/referenceengine.h"
 #include "tools/lv2presets/presetlabel.h"
 
 namespace
@@ -197,6 +198,64 @@ namespace
         render (*q, 1);
         EXPECT_NEAR (byname (*q, "Release")->getValue(), 0.75f, 1e-6f);
         EXPECT_EQ (byname (*q, "Monitor sidechain")->getValue(), 1.0f);
+    }
+
+    // Values a host sets after preparing the plug-in, before its first block, heard as the
+    // reference engine hears them: in the VST3 each ramps from the value before it; in the
+    // LV2, whose control ports are the values its first run starts from, they are heard from
+    // the first sample, as if set before preparing.
+    TEST_P (Hosted, ValuesSetBeforeTheFirstBlockFollowTheReference)
+    {
+        const struct
+        {
+            const char* what;
+            std::vector<std::pair<const char*, float>> values; // parameter name, normalised
+        } cases[] = {
+            { "monitor on", { { "Monitor sidechain", 1.0f } } },
+            { "dry 0", { { "Dry", 0.0f } } },
+            { "wet 1, dry 0.3", { { "Wet", 1.0f }, { "Dry", 0.3f } } },
+        };
+        const bool firstvaluesland = GetParam() == format::lv2;
+        for (const auto& c : cases)
+        {
+            auto p = load (GetParam());
+            ASSERT_NE (p, nullptr);
+            referenceengine ref;
+            auto setreference = [&ref] (const juce::String& name, float value) {
+                for (const auto& row : parametertable)
+                    if (name == row.name)
+                        row.isswitch() ? ref.setmonitor (value > 0.5f) : ref.set (row.pot, value);
+            };
+            for (const auto& [name, value] : c.values)
+            {
+                byname (*p, name)->setValueNotifyingHost (value);
+                if (firstvaluesland)
+                    setreference (name, value);
+            }
+            ref.prepare (48000.0f);
+            if (! firstvaluesland)
+                for (const auto& [name, value] : c.values)
+                    setreference (name, value);
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            double worst = 0;
+            for (int b = 0; b < 4; ++b)
+            {
+                kick (buffer, b * 512);
+                std::vector<std::vector<float>> expected (2);
+                for (int ch = 0; ch < 2; ++ch)
+                    expected[(size_t) ch].assign (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 512);
+                ref.process (expected);
+                p->processBlock (buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        worst = std::max (worst, (double) std::abs (buffer.getSample (ch, i) - expected[(size_t) ch][(size_t) i]));
+                if (b == 0)
+                    EXPECT_NEAR (buffer.getSample (0, 1), expected[0][1], 1e-6) << c.what << ": the block's second sample";
+            }
+            EXPECT_LT (worst, 1e-6) << c.what;
+        }
     }
 
     // JUCE's VST3 host keeps the component state as base64 inside XML; our own blob is in there.

@@ -11,6 +11,15 @@ namespace harness
         p.parameters().getParameter (id)->setValueNotifyingHost (normalised);
     }
 
+    // A processor as the plug-in client of one format creates it.
+    inline std::unique_ptr<OkavelAudioProcessor> createdby (juce::AudioProcessor::WrapperType type)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        auto p = std::make_unique<OkavelAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        return p;
+    }
+
     inline float get (OkavelAudioProcessor& p, const juce::String& id) { return p.parameters().getParameter (id)->getValue(); }
 
     // Runs channel data through processBlock in blocks of `blocksize`, in place.

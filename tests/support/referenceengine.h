@@ -65,8 +65,6 @@ struct referenceengine
     // Pots without a smoothing time keep a ramp of length 0 that nothing aims.
     std::array<ramp, potcount> ramps;
     ramp mon;
-    // Until the first samples after a prepare, changes land at once: nothing has sounded yet.
-    bool started = false;
     double phase = 0, env = 0;
     // The level meter: amplitudes summed over the first two seconds, until someone takes them.
     float metersum = 0;
@@ -109,22 +107,13 @@ struct referenceengine
         computefollower();
         computefilter();
         s1 = s2 = 0;
-        started = false;
-    }
-
-    void aimorjump (ramp& r, float v)
-    {
-        if (started)
-            r.aim (v);
-        else
-            r.jump (v);
     }
 
     void set (int pot, float v)
     {
         pots[(size_t) pot] = v;
         if (potfacts (pot).smoothtime > 0.0f)
-            aimorjump (ramps[(size_t) pot], v);
+            ramps[(size_t) pot].aim (v);
         else if (pot == potlowpass)
             computefilter();
         else
@@ -134,7 +123,7 @@ struct referenceengine
     void setmonitor (bool on)
     {
         monitor = on;
-        aimorjump (mon, on ? 1.0f : 0.0f);
+        mon.aim (on ? 1.0f : 0.0f);
     }
 
     float lowpass (float x)
@@ -151,7 +140,6 @@ struct referenceengine
     {
         const size_t n = channels.size();
         const size_t length = n == 0 ? 0 : channels[0].size();
-        started = started || length > 0;
         for (size_t i = 0; i < length; ++i)
         {
             const float f = ramps[potfreq].tick(), d = ramps[potdry].tick(), w = ramps[potwet].tick(), m = mon.tick();
