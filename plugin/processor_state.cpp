@@ -38,9 +38,9 @@ namespace
         return std::pow ((double) t / 0.7, 0.5);
     }
 
-    // Everything a state sets. A load reads into a copy of what the processor holds and
-    // applies it only when the whole state has read: a corrupt state changes nothing, so the
-    // host's next save writes back the session as it was.
+    // Everything a state sets. A load reads into a copy of what the processor holds, field by
+    // field in reading order, and applies the copy whether or not the whole state read: what
+    // was read before a failing line keeps its new value, what comes after keeps its old one.
     struct statecontents
     {
         int current = 0;
@@ -48,17 +48,23 @@ namespace
         std::array<pluginpreset, programcount> programs;
     };
 
-    // Reads the text into `into`; returns what failed, or nothing.
+    // Reads the text into `into` up to the first line that fails; returns what failed, or nothing.
     juce::String readstate (const juce::String& text, statecontents& into)
     {
         dovetail_fieldreader lines (text, '\n');
         juce::String error;
 
-        auto readline = [&] (juce::String& line) {
+        // A name may be empty, and so is one past the end of the data: the value line after it
+        // is then the one that fails.
+        auto readline = [&] (juce::String& line, bool mayrunout = false) {
             switch (lines.next (line))
             {
                 case dovetail_fieldreader::result::complete: return true;
-                case dovetail_fieldreader::result::exhausted: error = "the data ends before line " + juce::String (lines.number()); return false;
+                case dovetail_fieldreader::result::exhausted:
+                    if (mayrunout)
+                        return true;
+                    error = "the data ends before line " + juce::String (lines.number());
+                    return false;
                 case dovetail_fieldreader::result::unterminated:
                     error = "the data ends in the middle of line " + juce::String (lines.number());
                     return false;
@@ -99,8 +105,10 @@ namespace
 
             for (auto& preset : into.programs)
             {
-                if (! readline (preset.name))
+                juce::String name;
+                if (! readline (name, true))
                     return error;
+                preset.name = name;
                 for (auto& value : preset.values)
                     if (! readfloat (value))
                         return error;
@@ -168,14 +176,10 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
     for (int p = 0; p < programcount; ++p)
         loaded.programs[(size_t) p] = bank.get (p);
 
+    // A switch the state does not reach stays at the value the last load or parameter change
+    // set, even when no block has run since.
     if (const auto error = readstate (text, loaded); error.isNotEmpty())
-    {
         debug ("Error loading saved data: " + error);
-        // The parameters are sent again as they are; the switch from the value the last load
-        // or parameter change set, even when no block has run since.
-        applystatevalues (audio.postedmonitor());
-        return;
-    }
 
     bank.setcurrent (loaded.current);
     for (int p = 0; p < programcount; ++p)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/dovetail_utf8.h"
 #include "tests/support/harness.h"
 #include "tests/support/testview.h"
 
@@ -122,49 +123,180 @@ namespace
         EXPECT_EQ (savestate (q), saved);
     }
 
-    // A failed load changes nothing a later save would write: the programs, their names, the
-    // current program and the monitor switch are as before it, so the host's next save keeps
-    // the session. The parameters are sent again from the current program.
-    TEST (SavedState, FailedLoadsChangeNothing)
+    // The lines of a state's text, counted from 1 (the last line feed ends the last line).
+    juce::StringArray statelines (const juce::MemoryBlock& state)
     {
+        juce::StringArray lines;
+        auto text = juce::String::fromUTF8 (static_cast<const char*> (state.getData()));
+        for (int end; (end = text.indexOfChar ('\n')) >= 0; text = text.substring (end + 1))
+            lines.add (text.substring (0, end));
+        return lines;
+    }
+
+    // "line N: "x", expected "y"" for each line that differs.
+    std::string linesthatdiffer (const juce::StringArray& lines, const juce::StringArray& expected)
+    {
+        std::string differences;
+        for (int i = 0; i < std::max (lines.size(), expected.size()); ++i)
+            if (lines[i] != expected[i] || i >= lines.size() || i >= expected.size())
+                differences +=
+                    "line " + std::to_string (i + 1) + ": \"" + lines[i].toStdString() + "\", expected \"" + expected[i].toStdString() + "\"\n";
+        return differences;
+    }
+
+    // A program's name line and its seven value lines.
+    juce::String programtext (const juce::String& name, const juce::StringArray& values) { return name + "\n" + values.joinIntoString ("\n") + "\n"; }
+
+    const juce::StringArray somevalues { "0.11", "0.22", "0.33", "0.44", "0.55", "0.66", "0.77" };
+    const juce::StringArray othervalues { "0.9", "0.8", "0.7", "0.6", "0.5", "0.4", "0.3" };
+
+    // A line of the saved state that the load set, by line number (the writer's 163 lines).
+    struct setline
+    {
+        int line;
+        juce::String text;
+    };
+
+    std::vector<setline> programlines (int program, const juce::String& name, const juce::StringArray& values)
+    {
+        std::vector<setline> lines { { 4 + 8 * program, name } };
+        for (int k = 0; k < values.size(); ++k)
+            lines.push_back ({ 5 + 8 * program + k, values[k] });
+        return lines;
+    }
+
+    // Counts the parameter changes sent to the host, by parameter index.
+    struct sentparameters : juce::AudioProcessorListener
+    {
+        std::vector<int> sent = std::vector<int> (parametercount, 0);
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++sent[(size_t) index]; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    // A load that fails at a line keeps every field read before that line and leaves every
+    // later one as it was; the data ending right after a program's last value makes the next
+    // name empty and fails on the value after it. Then, failed or not, the parameters are sent
+    // again from the current program.
+    TEST (SavedState, FailedLoadsKeepWhatTheyRead)
+    {
+        // Old values that differ from the defaults, so a field the load must not reach shows.
         auto prepared = [] (OkavelAudioProcessor& p) {
             p.prepareToPlay (48000, 512);
             p.changeProgramName (0, "Before");
             p.changeProgramName (1, "Untouched");
             p.programs().setvalue (1, potfreq, 0.9f);
+            p.changeProgramName (2, "Third before");
+            p.programs().setvalue (2, potwet, 0.625f);
+            p.programs().setvalue (6, potrelease, 0.375f);
+            p.programs().setvalue (4, potdry, 0.125f);
             harness::set (p, "freq", 0.4f);
             harness::set (p, "monitor", 1.0f);
         };
 
-        struct failure
+        juce::String sixprograms;
+        std::vector<setline> sixprogramlines;
+        for (int program = 0; program < 6; ++program)
+        {
+            const auto name = "Loaded " + juce::String (program + 1);
+            sixprograms << programtext (name, program % 2 == 0 ? somevalues : othervalues);
+            for (const auto& l : programlines (program, name, program % 2 == 0 ? somevalues : othervalues))
+                sixprogramlines.push_back (l);
+        }
+        auto join = [] (std::initializer_list<std::vector<setline>> parts) {
+            std::vector<setline> all;
+            for (const auto& part : parts)
+                all.insert (all.end(), part.begin(), part.end());
+            return all;
+        };
+
+        const struct
         {
             const char* what;
             juce::String text;
-        };
-        const failure cases[] = {
-            { "empty blob", "" },
-            { "bad version", "x\n" },
-            { "program out of range", "3\n20\n1\nA\n" },
-            { "after the program and switch", "3\n5\n0\nAfter\n" },
-            { "bad value after a name", "3\n0\n0\nAfter\n0.25\nabc\n" },
-            { "not a number", "3\n0\n0\nAfter\n0.25\nnan\n" },
-            { "infinity", "3\n0\n0\nAfter\ninf\n" },
-            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0" },
-            { "ends after a program", "3\n0\n0\nA\n0.1\n0.02\n0.17\n0.18\n0\n1\n0.18\n" },
-            { "one-program layout cut short", "1\n0.5\n0.5\n0.17\n" },
+            std::vector<setline> set; // every line of the saved state that differs from before
+        } cases[] = {
+            { "empty blob", "", {} },
+            { "bad version", "x\n", {} },
+            { "program out of range", "3\n20\n1\nA\n", {} },
+            { "after the program and switch", "3\n5\n0\nAfter\n", { { 2, "5" }, { 3, "0" }, { 4, "After" } } },
+            { "bad value after a name", "3\n0\n0\nAfter\n0.25\nabc\n", { { 3, "0" }, { 4, "After" }, { 5, "0.25" } } },
+            { "not a number", "3\n0\n0\nAfter\n0.25\nnan\n", { { 3, "0" }, { 4, "After" }, { 5, "0.25" } } },
+            { "infinity", "3\n0\n0\nAfter\ninf\n", { { 3, "0" }, { 4, "After" } } },
+            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0", { { 3, "0" }, { 4, "After" }, { 5, "0.25" } } },
+            { "ends in a name", "3\n0\n0\nAft", { { 3, "0" } } },
+            { "ends after program 1's values", "3\n0\n0\n" + programtext ("A", somevalues),
+              join ({ { { 3, "0" } }, programlines (0, "A", somevalues), { { 12, "" } } }) },
+            { "ends after program 2's values", "3\n1\n0\n" + programtext ("First", somevalues) + programtext ("Second", othervalues),
+              join ({ { { 2, "1" }, { 3, "0" } }, programlines (0, "First", somevalues), programlines (1, "Second", othervalues), { { 20, "" } } }) },
+            { "fails on a value line in program 7",
+              "3\n4\n1\n" + sixprograms + "Seventh\n0.11\n0.22\n0.33\nabc\n" + programtext ("Eighth", somevalues),
+              join ({ { { 2, "4" } }, sixprogramlines, { { 52, "Seventh" }, { 53, "0.11" }, { 54, "0.22" }, { 55, "0.33" } } }) },
+            { "one-program layout cut short", "1\n0.5\n0.5\n0.17\n", { { 5, "0.5" }, { 6, "0.497202" }, { 7, "0.17" } } },
         };
         for (const auto& c : cases)
         {
             OkavelAudioProcessor p;
             prepared (p);
-            const auto before = savestate (p);
+            auto expected = statelines (savestate (p));
+            ASSERT_EQ (expected.size(), 163);
+            for (const auto& l : c.set)
+                expected.set (l.line - 1, l.text);
+
+            sentparameters host;
+            p.addListener (&host);
             load (p, c.text);
-            EXPECT_EQ (savestate (p), before) << c.what;
-            EXPECT_EQ (p.getProgramName (1), "Untouched") << c.what;
-            EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.4f) << c.what << ": parameters follow the current program";
-            EXPECT_GT (harness::get (p, "monitor"), 0.5f) << c.what;
+            p.removeListener (&host);
+
+            EXPECT_EQ (linesthatdiffer (statelines (savestate (p)), expected), "") << c.what;
             EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << c.what << ": " << lastlogline (p);
+            for (int i = 0; i < parametercount; ++i)
+                EXPECT_GE (host.sent[(size_t) i], 1) << c.what << ": " << parametertable[(size_t) i].id << " sent again";
+            const int current = p.getCurrentProgram();
+            for (int k = 0; k < potcount; ++k)
+                EXPECT_FLOAT_EQ (harness::get (p, potfacts (k).id), p.programs().value (current, k)) << c.what << ": " << potfacts (k).id;
+            EXPECT_EQ (harness::get (p, "monitor"), expected[2] == "1" ? 1.0f : 0.0f) << c.what;
         }
+    }
+
+    // Names that are not UTF-8 in a load that fails partway: the programs read before the
+    // failure keep them, repaired, and the state written afterwards is whole and loads again.
+    TEST (SavedState, PartlyLoadedIllFormedNamesWriteAWholeState)
+    {
+        std::string text = "3\n2\n0\n";
+        text += "One\n0.1\n0.1\n0.1\n0.1\n0.1\n0.1\n0.1\n";
+        text += "Two\n0.2\n0.2\n0.2\n0.2\n0.2\n0.2\n0.2\n";
+        // Forms JUCE's own check lets through: overlong slashes and a surrogate.
+        text += "Three \xc0\xaf\xe0\x80\xaf\n0.3\n0.3\n0.3\n0.3\n0.3\n0.3\n0.3\n";
+        text += "Four \xed\xa0\x80\xf0\x80\x80\xaf\n0.4\n0.4\n0.4\n0.4\n0.4\n0.4\n0.4\n";
+        text += "Five\n0.5\n0.5\nbad\n";
+        OkavelAudioProcessor p;
+        p.setStateInformation (text.data(), (int) text.size());
+        EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: "));
+        EXPECT_EQ (p.getCurrentProgram(), 2);
+        for (const auto& [program, start] : { std::pair { 2, "Three " }, std::pair { 3, "Four " } })
+        {
+            const auto name = p.getProgramName (program);
+            EXPECT_TRUE (name.startsWith (start) && name.containsChar (0xfffd)) << name;
+            EXPECT_FALSE (name.containsChar ('/')) << "an overlong slash stays no slash";
+        }
+        EXPECT_EQ (p.getProgramName (4), "Five");
+        EXPECT_FLOAT_EQ (p.programs().value (4, 1), 0.5f);
+        EXPECT_FLOAT_EQ (p.programs().value (4, 2), 0.17f) << "the failing line keeps the old value";
+        EXPECT_EQ (p.getProgramName (5), "Program 6");
+        EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.3f) << "the parameters follow the loaded current program";
+
+        const auto state = savestate (p);
+        const auto* bytes = static_cast<const char*> (state.getData());
+        ASSERT_GT (state.getSize(), 0u);
+        EXPECT_EQ (bytes[state.getSize() - 1], 0);
+        EXPECT_EQ (std::strlen (bytes), state.getSize() - 1) << "one zero byte, at the end";
+        EXPECT_TRUE (dovetail_is_valid_utf8 (bytes, state.getSize() - 1));
+        EXPECT_EQ (statelines (state).size(), 163);
+
+        OkavelAudioProcessor q;
+        q.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_TRUE (q.get_debug_text().isEmpty()) << q.get_debug_text();
+        EXPECT_EQ (savestate (q), state);
     }
 
     // A UTF-8 byte-order mark is skipped; a blob that is the mark alone holds no state, and
@@ -316,10 +448,13 @@ namespace
             EXPECT_EQ (savestate (q), state) << in.what;
         }
 
-        // The fuzzer's input fails partway: the programs keep their names.
+        // The fuzzer's input fails on an empty value line in program 6, after that program's
+        // ill-formed name: the names before the failure are loaded, repaired; the later ones stay.
         OkavelAudioProcessor p;
         p.setStateInformation (found.getData(), (int) found.getSize());
-        EXPECT_EQ (p.getProgramName (0), "Program 1");
+        EXPECT_EQ (p.getProgramName (0), "1");
+        EXPECT_TRUE (p.getProgramName (5).containsChar (0xfffd)) << p.getProgramName (5);
+        EXPECT_EQ (p.getProgramName (6), "Program 7");
         EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: "));
 
         // The overlong name loads, each byte outside a well-formed sequence as U+FFFD.
