@@ -55,15 +55,18 @@ namespace
         juce::String error;
 
         // A name may be empty, and so is one past the end of the data: the value line after it
-        // is then the one that fails.
+        // is then the one that fails, and the message names the line where the data ended.
+        int endline = 0;
         auto readline = [&] (juce::String& line, bool mayrunout = false) {
             switch (lines.next (line))
             {
                 case dovetail_fieldreader::result::complete: return true;
                 case dovetail_fieldreader::result::exhausted:
+                    if (endline == 0)
+                        endline = lines.number();
                     if (mayrunout)
                         return true;
-                    error = "the data ends before line " + juce::String (lines.number());
+                    error = "the data ends before line " + juce::String (endline);
                     return false;
                 case dovetail_fieldreader::result::unterminated:
                     error = "the data ends in the middle of line " + juce::String (lines.number());

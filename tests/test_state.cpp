@@ -213,7 +213,8 @@ namespace
         {
             const char* what;
             juce::String text;
-            std::vector<setline> set; // every line of the saved state that differs from before
+            std::vector<setline> set;      // every line of the saved state that differs from before
+            const char* message = nullptr; // what the log says after "Error loading saved data: ", where it matters
         } cases[] = {
             { "empty blob", "", {} },
             { "bad version", "x\n", {} },
@@ -222,12 +223,13 @@ namespace
             { "bad value after a name", "3\n0\n0\nAfter\n0.25\nabc\n", { { 3, "0" }, { 4, "After" }, { 5, "0.25" } } },
             { "not a number", "3\n0\n0\nAfter\n0.25\nnan\n", { { 3, "0" }, { 4, "After" }, { 5, "0.25" } } },
             { "infinity", "3\n0\n0\nAfter\ninf\n", { { 3, "0" }, { 4, "After" } } },
-            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0", { { 3, "0" }, { 4, "After" }, { 5, "0.25" } } },
+            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0", { { 3, "0" }, { 4, "After" }, { 5, "0.25" } }, "the data ends in the middle of line 6" },
             { "ends in a name", "3\n0\n0\nAft", { { 3, "0" } } },
             { "ends after program 1's values", "3\n0\n0\n" + programtext ("A", somevalues),
-              join ({ { { 3, "0" } }, programlines (0, "A", somevalues), { { 12, "" } } }) },
+              join ({ { { 3, "0" } }, programlines (0, "A", somevalues), { { 12, "" } } }), "the data ends before line 12" },
             { "ends after program 2's values", "3\n1\n0\n" + programtext ("First", somevalues) + programtext ("Second", othervalues),
-              join ({ { { 2, "1" }, { 3, "0" } }, programlines (0, "First", somevalues), programlines (1, "Second", othervalues), { { 20, "" } } }) },
+              join ({ { { 2, "1" }, { 3, "0" } }, programlines (0, "First", somevalues), programlines (1, "Second", othervalues), { { 20, "" } } }),
+              "the data ends before line 20" },
             { "fails on a value line in program 7",
               "3\n4\n1\n" + sixprograms + "Seventh\n0.11\n0.22\n0.33\nabc\n" + programtext ("Eighth", somevalues),
               join ({ { { 2, "4" } }, sixprogramlines, { { 52, "Seventh" }, { 53, "0.11" }, { 54, "0.22" }, { 55, "0.33" } } }) },
@@ -249,6 +251,8 @@ namespace
 
             EXPECT_EQ (linesthatdiffer (statelines (savestate (p)), expected), "") << c.what;
             EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << c.what << ": " << lastlogline (p);
+            if (c.message != nullptr)
+                EXPECT_EQ (lastlogline (p), "Error loading saved data: " + juce::String (c.message)) << c.what;
             for (int i = 0; i < parametercount; ++i)
                 EXPECT_GE (host.sent[(size_t) i], 1) << c.what << ": " << parametertable[(size_t) i].id << " sent again";
             const int current = p.getCurrentProgram();
