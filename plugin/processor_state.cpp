@@ -170,6 +170,7 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
 
     if (const auto error = readstate (text, loaded); error.isNotEmpty())
     {
+        laststateaccepted = false;
         debug ("Error loading saved data: " + error);
         // The parameters are sent again as they are; the switch from the value the last load
         // or parameter change set, even when no block has run since.
@@ -177,6 +178,7 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
         return;
     }
 
+    laststateaccepted = true;
     bank.setcurrent (loaded.current);
     for (int p = 0; p < programcount; ++p)
         bank.set (p, loaded.programs[(size_t) p]);
