@@ -467,6 +467,48 @@ namespace
             }
     }
 
+    // Preset text as Copy preset writes values below 1e-4, in exponent form, and the other
+    // spellings of a number the editor's paste takes: the renderer and the LV2 preset tool
+    // read them as the paste does.
+    TEST_F (Cli, PresetTextInExponentFormLoads)
+    {
+        const struct
+        {
+            const char* text;
+            float attack, wet;
+        } cases[] = {
+            { "3,0.58,0.02,4.62231e-06,0.18,0,1,3.16e-05,", 4.62231e-06f, 3.16e-05f },
+            { "3,0.58,0.02,4.62231E-06,0.18,0,1,+3.16E-05,\n", 4.62231e-06f, 3.16e-05f },
+            { "+3,+0.58,2e-2,1e+00,0.18,0,1,0.5,", 1.0f, 0.5f },
+        };
+        const auto out = folder.getChildFile ("out.wav"), state = folder.getChildFile ("state.txt");
+        const auto preset = folder.getChildFile ("tiny.txt"), bundle = folder.getChildFile ("presets.lv2");
+        for (const auto& c : cases)
+        {
+            preset.replaceWithText (c.text);
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--preset", preset.getFullPathName(), "--save-state",
+                                  state.getFullPathName() });
+            ASSERT_EQ (r.code, 0) << c.text << ": " << r.output;
+            OkavelAudioProcessor p;
+            juce::MemoryBlock blob;
+            ASSERT_TRUE (state.loadFileAsData (blob));
+            blob.append ("", 1);
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            EXPECT_NEAR (p.programs().value (p.getCurrentProgram(), potattack), c.attack, 1e-6f * c.attack) << c.text;
+            EXPECT_NEAR (p.programs().value (p.getCurrentProgram(), potwet), c.wet, 1e-6f * c.wet) << c.text;
+
+            // The LV2 preset tool: its bundle gives Wet as a gain on its control port.
+            bundle.deleteRecursively();
+            juce::ChildProcess tool;
+            ASSERT_TRUE (tool.start (juce::StringArray { OKAVEL_MAKE_LV2_PRESETS_BIN, bundle.getFullPathName(), preset.getFullPathName() }));
+            const auto said = tool.readAllProcessOutput();
+            ASSERT_EQ (tool.getExitCode(), 0u) << c.text << ": " << said;
+            const auto ttl = bundle.getChildFile ("tiny.ttl").loadFileAsString();
+            const auto wet = ttl.fromFirstOccurrenceOf ("lv2:symbol \"wet\" ; pset:value ", false, false).upToFirstOccurrenceOf (" ", false, false);
+            EXPECT_NEAR (wet.getFloatValue(), c.wet, 1e-6f) << ttl;
+        }
+    }
+
     TEST_F (Cli, RefusesPresetFilesThatAreNotPresetText)
     {
         const auto out = folder.getChildFile ("keep.wav");
@@ -756,6 +798,10 @@ namespace
             { "state is huge", { in, o, "--state", "big.state" }, "is larger than 1 MB" },
             { "state never ends", { in, o, "--state", "/dev/zero" }, "is larger than 1 MB" },
             { "state is a folder", { in, o, "--state", "empty" }, "\"empty\": it is a folder" },
+            { "state is an empty name", { in, o, "--state", "" }, "option --state needs a file name, not an empty one" },
+            { "preset is an empty name", { in, o, "--preset", "" }, "option --preset needs a file name, not an empty one" },
+            { "saved state is an empty name", { in, o, "--save-state", "" }, "option --save-state needs a file name, not an empty one" },
+            { "plot is an empty name", { in, o, "--plot", "" }, "option --plot needs a file name, not an empty one" },
         };
         const auto before = snapshot (folder);
         for (const auto& [what, args, message] : cases)
