@@ -614,14 +614,15 @@ namespace
         juce::MemoryBlock data;
         juce::int64 claimedsize = -1; // the data chunk's size field; -1: the truth
         bool databeforefmt = false;
+        juce::uint32 rate = 48000;
 
         juce::MemoryBlock bytes() const
         {
             juce::MemoryOutputStream fmt, chunks, file;
             append16 (fmt, tag);
             append16 (fmt, channels);
-            fmt.writeInt (48000);
-            fmt.writeInt (48000 * channels * std::max (bits, 8) / 8);
+            fmt.writeInt ((int) rate);
+            fmt.writeInt ((int) (rate * (juce::uint32) (channels * std::max (bits, 8) / 8)));
             append16 (fmt, channels * std::max (bits, 8) / 8);
             append16 (fmt, bits);
             auto chunk = [&chunks] (const char* id, const void* body, size_t size, juce::int64 sizefield) {
@@ -756,6 +757,11 @@ namespace
         fixture ("alaw.wav", alaw.bytes());
         fixture ("adpcm.wav", adpcm.bytes());
         fixture ("ima4.aif", aiff (1200, 1200, "ima4"));
+        wavfixture slow { 3, 2, 32, sine (1200, 0.5f) }, fast { 3, 2, 32, sine (1200, 0.5f) };
+        slow.rate = 999;
+        fast.rate = 1000000;
+        fixture ("slow.wav", slow.bytes());
+        fixture ("fast.wav", fast.bytes());
         fixture ("junk.state", juce::MemoryBlock ("not a state at all\n", 19));
         fixture ("empty.state", {});
 
@@ -792,6 +798,8 @@ namespace
             { "64-bit float", { "double.wav", o }, "64-bit floating-point WAV is not supported" },
             { "A-law", { "alaw.wav", o }, "A-law WAV is not supported" },
             { "IMA ADPCM", { "adpcm.wav", o }, "IMA ADPCM WAV is not supported" },
+            { "a rate below 1 kHz", { "slow.wav", o }, "its sample rate of 999 Hz is outside the 1000 Hz to 768000 Hz the plug-in runs at" },
+            { "a rate of 1 MHz", { "fast.wav", o }, "its sample rate of 1000000 Hz is outside" },
             { "AIFF-C ima4", { "ima4.aif", o }, "AIFF-C 'ima4' is not supported" },
             { "state is empty", { in, o, "--state", "empty.state" }, "\"empty.state\" was rejected: Error loading saved data: the data ends" },
             { "state is junk", { in, o, "--state", "junk.state" }, "\"junk.state\" was rejected: Error loading saved data" },
