@@ -36,7 +36,9 @@ bool dovetail_dsp::is_valid_preset_string (juce::String text, char separator)
     if (text.isEmpty())
         return false;
 
-    juce::String allowed = "-.0123456789";
+    // Everything the writer's "%g" notation can give, its exponent form ("4.62231e-06") included:
+    // whatever Copy preset puts on the clipboard, Paste preset takes.
+    juce::String allowed = "-+.eE0123456789";
     if (separator != 0)
         allowed += juce::String::charToString ((juce::juce_wchar) (unsigned char) separator);
     if (! text.containsOnly (allowed))

@@ -24,7 +24,8 @@ okavelengine::okavelengine()
 
 void okavelengine::prepare (double newsamplerate, int samplesperblock)
 {
-    samplerate = (float) newsamplerate;
+    if (usablesamplerate (newsamplerate))
+        samplerate = (float) newsamplerate;
     if (samplesperblock < 1)
         return;
 

@@ -19,6 +19,12 @@ class okavelengine
 public:
     okavelengine();
 
+    // The sample rates the engine runs at (named in the build, CMakeLists.txt). Preparing it at
+    // another rate keeps the last usable one (44.1 kHz before any), so every length and
+    // coefficient derived from the rate stays finite and fits its type, and the output stays
+    // a number whatever rate a host hands over.
+    static bool usablesamplerate (double rate) { return rate >= JucePlugin_LowestSampleRate && rate <= JucePlugin_HighestSampleRate; }
+
     // Any thread.
     void post (int pot, float value) { handoff.postpot (pot, value); }
     // Lands at once, without a ramp, as a state load wants.
@@ -73,6 +79,7 @@ private:
     bool processedsinceprepare = false;
     float monitor = 0.0f;
     linearsmoother monitorsmoother;
+    // Always a usable rate (prepare), so it converts to int and divides safely.
     float samplerate = 44100.0f;
     suboscillator oscillator;
     envelopefollower follower;

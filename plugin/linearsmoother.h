@@ -12,7 +12,10 @@ public:
     // The ramp's length at a sample rate; the value lands on the target.
     void prepare (double rampseconds, float samplerate)
     {
-        ramplength = (int) std::floor (rampseconds * (double) samplerate);
+        // Limited before the conversion, which is undefined for a value an int cannot hold
+        // (NaN included): a length that is not a positive number is no ramp at all.
+        const double samples = std::floor (rampseconds * (double) samplerate);
+        ramplength = samples > 0.0 ? (int) std::fmin (samples, (double) std::numeric_limits<int>::max()) : 0;
         current = goal;
         stepsleft = 0;
     }

@@ -10,7 +10,7 @@
 // The adapter between a host and the plug-in: it owns the parameter tree, the programs and
 // the engine, passes parameter changes to the engine and the current program, and keeps
 // the saved state.
-class OkavelAudioProcessor : public dovetail_dsp
+class OkavelAudioProcessor : public dovetail_dsp, public juce::StateAcceptance
 {
 public:
     OkavelAudioProcessor();
@@ -34,6 +34,8 @@ public:
     void changeProgramName (int index, const juce::String& name) override;
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int size) override;
+    // Whether the last state loaded read without a failure (the LV2 wrapper asks).
+    bool wasLastStateAccepted() const override { return laststateaccepted; }
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::String get_preset (int program, char separator) override;
@@ -70,6 +72,7 @@ private:
     programbank bank;
     okavelengine audio;
     std::vector<juce::String> listenedparameterids;
+    bool laststateaccepted = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OkavelAudioProcessor)
 };

@@ -181,7 +181,9 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
 
     // A switch the state does not reach stays at the value the last load or parameter change
     // set, even when no block has run since.
-    if (const auto error = readstate (text, loaded); error.isNotEmpty())
+    const auto error = readstate (text, loaded);
+    laststateaccepted = error.isEmpty();
+    if (! laststateaccepted)
         debug ("Error loading saved data: " + error);
 
     bank.setcurrent (loaded.current);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "audioheader.h"
+#include "plugin/engine.h"
 
 namespace
 {
@@ -80,6 +82,13 @@ bool openinput (const juce::String& path, inputaudio& into, juce::String& error)
     if (into.reader->numChannels < 1 || into.reader->sampleRate <= 0)
     {
         error = prefix + "no channels or no sample rate in its header";
+        return false;
+    }
+    if (const double rate = into.reader->sampleRate; ! okavelengine::usablesamplerate (rate))
+    {
+        const auto ratetext = rate == std::floor (rate) && rate < 1e15 ? juce::String ((juce::int64) rate) : juce::String (rate);
+        error = prefix + "its sample rate of " + ratetext + " Hz is outside the " + juce::String (JucePlugin_LowestSampleRate) + " Hz to "
+                + juce::String (JucePlugin_HighestSampleRate) + " Hz the plug-in runs at";
         return false;
     }
 

@@ -229,6 +229,13 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
             return true;
         };
 
+        // An empty file name would load or save nothing, without a word.
+        if (value.isEmpty() && (name == "state" || name == "preset" || name == "save-state" || name == "plot"))
+        {
+            error = "option " + arg + " needs a file name, not an empty one";
+            return false;
+        }
+
         if (name == "block")
         {
             if (! wholenumber (1, 65536, o.blocksize))

@@ -1,5 +1,6 @@
 #include "presetfile.h"
 
+#include "framework/dovetail_numbers.h"
 #include "limitedread.h"
 #include "plugin/parameters.h"
 #include "statefile.h"
@@ -28,12 +29,15 @@ bool loadpresetfile (OkavelAudioProcessor& processor, const juce::String& path, 
         return false;
     }
 
-    // The values as the file has them (the program holds them clamped by the parameters);
-    // the first field is the format version.
+    // The values as the file has them (the program holds them clamped by the parameters),
+    // read as the plug-in's reader reads them, which has just accepted every one; the first
+    // field is the format version.
     const auto fields = juce::StringArray::fromTokens (text.trim(), ",", "");
     for (int k = 0; k < potcount; ++k)
     {
-        const float value = fields[k + 1].getFloatValue();
+        float value = 0.0f;
+        juce::String unused;
+        dovetail_numbers::readfloat (fields[k + 1], value, unused);
         if (value < 0.0f || value > 1.0f)
         {
             processor.set_preset (before, program, ',', false);

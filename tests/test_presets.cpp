@@ -94,14 +94,41 @@ namespace
     {
         OkavelAudioProcessor p;
         const std::pair<juce::String, bool> cases[] = {
-            { defaulttext, true }, { defaulttext.dropLastCharacters (1), false },
-            { ",3,0.58,", false }, { "3,1e-05,0.02,0.17,0.18,0,1,0.18,", false },
-            { "3,", true },        { " " + defaulttext + "\n", true },
-            { "", false },         { "   ", false },
+            { defaulttext, true },
+            { defaulttext.dropLastCharacters (1), false },
+            { ",3,0.58,", false },
+            { "3,1e-05,0.02,0.17,0.18,0,1,0.18,", true },
+            { "3,", true },
+            { " " + defaulttext + "\n", true },
+            { "", false },
+            { "   ", false },
             { "3,-0.5,", true },
+            { "3,1E-05,+0.5,1e+06,", true },
+            // The reader's other forms are not the writer's: the letters stay refused.
+            { "3,inf,", false },
+            { "3,nan,", false },
+            { "3,0x1p-3,", false },
         };
         for (const auto& [text, valid] : cases)
             EXPECT_EQ (p.is_valid_preset_string (text, ','), valid) << text;
+    }
+
+    // Whatever Copy preset writes, Paste preset must take back: every magnitude the writer
+    // gives in exponent form, small and large, negative too.
+    TEST (PresetText, EveryWrittenTextIsValidAndReadsBack)
+    {
+        const float values[] = { 4.62231e-06f, 3.16e-05f, 0.0001f, 0.00009999f, 1e-38f, 1e-45f, -2e-07f, 1234567.0f, -3e+20f, 0.0f, 1.0f };
+        for (const float v : values)
+        {
+            OkavelAudioProcessor writer, reader;
+            for (int k = 0; k < potcount; ++k)
+                writer.programs().setvalue (1, k, k == 3 ? v : 0.5f);
+            const auto text = writer.get_preset (1, ',');
+            EXPECT_TRUE (writer.is_valid_preset_string (text, ',')) << text;
+            reader.set_preset (text, 1, ',', true);
+            EXPECT_EQ (reader.get_preset (1, ','), text);
+            EXPECT_TRUE (reader.get_debug_text().isEmpty()) << text << ": " << reader.get_debug_text();
+        }
     }
 
     TEST (PresetText, FrameworkDefaults)

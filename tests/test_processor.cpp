@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <juce_dsp/juce_dsp.h>
@@ -178,6 +180,56 @@ namespace
         const double attack = okaveltestview::follower (p).attackcoefficient;
         p.prepareToPlay (96000.0, 0);
         EXPECT_EQ (okaveltestview::follower (p).attackcoefficient, attack);
+    }
+
+    // A host's rate that nothing runs at (not a number, zero, negative, absurdly high, or
+    // outside the plug-in's range) leaves the engine at the last usable rate, before any
+    // preparation 44.1 kHz: the same samples as a processor prepared only at that rate.
+    TEST (Processor, UnusableSampleRatesKeepTheLastUsableOne)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        const double unusable[] = { 0.0, nan, inf, -inf, -48000.0, 2147483648.0, 1e12, 999.0, 768000.5, std::numeric_limits<double>::max() };
+        for (const bool preparedfirst : { true, false })
+            for (const double rate : unusable)
+            {
+                OkavelAudioProcessor expected, p;
+                expected.prepareToPlay (preparedfirst ? 48000.0 : 44100.0, 256);
+                if (preparedfirst)
+                    p.prepareToPlay (48000.0, 256);
+                p.prepareToPlay (rate, 256);
+                auto heard = harness::kicks (2, 24000, 48000.0f), wanted = heard;
+                harness::process (p, heard, 256);
+                harness::process (expected, wanted, 256);
+                EXPECT_EQ (heard, wanted) << rate << (preparedfirst ? " after 48 kHz" : " first");
+            }
+        EXPECT_TRUE (okavelengine::usablesamplerate (1000.0) && okavelengine::usablesamplerate (768000.0));
+    }
+
+    // The ramp length is converted to int only once it is known to fit: a length an int cannot
+    // hold is the longest an int can, one that is not a positive number is no ramp.
+    TEST (LinearSmoother, RampLengthsThatCannotBeIntsAreLimited)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const struct
+        {
+            double seconds;
+            float rate;
+            int length;
+        } cases[] = {
+            { 0.01, 48000.0f, 480 },
+            { 0.01, nan, 0 },
+            { 0.01, inf, std::numeric_limits<int>::max() },
+            { 0.01, -inf, 0 },
+            { 0.01, 1e12f, std::numeric_limits<int>::max() },
+            { 0.0, 48000.0f, 0 },
+            { -1.0, 48000.0f, 0 },
+        };
+        for (const auto& c : cases)
+        {
+            linearsmoother s;
+            s.prepare (c.seconds, c.rate);
+            EXPECT_EQ (okaveltestview::smoother (s).ramplength, c.length) << c.seconds << " s at " << c.rate;
+        }
     }
 
     TEST (EnvelopeFollower, Bounds)

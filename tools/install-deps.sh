@@ -14,6 +14,8 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   # tests and benchmarks (ccache, when there, keeps compiled objects between builds)
   libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev mda-lv2 lv2file lv2proc lilv-utils ccache gdb
+  # the LV2 tests' own host, on lilv (tests/lv2host)
+  liblilv-dev
   xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux

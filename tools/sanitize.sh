@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the unit tests with clang under AddressSanitizer + UndefinedBehaviorSanitizer (with the
-# fuzzers) and under ThreadSanitizer, runs them, and runs the two fuzzers side by side for a
-# bounded time (OKAVEL_FUZZ_SECONDS, 60; tools/fuzz.sh runs them for longer). Any sanitizer
-# report fails the run. --build-only builds and stops (the test command builds while ctest runs).
+# Builds the unit tests, the renderer's tests and the lilv host's LV2 cases with clang under
+# AddressSanitizer + UndefinedBehaviorSanitizer (with the fuzzers) and under ThreadSanitizer,
+# runs them, and runs the two fuzzers side by side for a bounded time (OKAVEL_FUZZ_SECONDS, 60;
+# tools/fuzz.sh runs them for longer). Any sanitizer report fails the run. --build-only builds and stops (the test command builds while ctest runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 source tools/sanitizers.sh
 
 fuzzseconds=${OKAVEL_FUZZ_SECONDS:-60}
-targets="okavel_tests okavel_render_tests okavel-render"
+# okavel_lv2host builds the LV2 bundle too, instrumented, and loads it in the lilv host's cases.
+targets="okavel_tests okavel_render_tests okavel-render okavel_lv2host"
 
 echo "== building under AddressSanitizer + UndefinedBehaviorSanitizer, and ThreadSanitizer"
 build_asan $targets okavel_fuzz_state okavel_fuzz_preset

@@ -268,6 +268,25 @@ namespace
         EXPECT_EQ (processor.get_ui_scale(), 1.5);
     }
 
+    // Values the writer gives in exponent form (Wet at -90 dB, Attack a hair above 50 ms):
+    // what Copy preset puts on the clipboard, Paste preset offers and takes back.
+    TEST_F (pointer, CopiedPresetWithTinyValuesPastesBack)
+    {
+        harness::set (processor, "attack", 4.62231e-06f);
+        harness::set (processor, "wet", 3.16e-05f);
+        okaveleditortestview::menuchosen (*editor, 1);
+        const auto copied = juce::SystemClipboard::getTextFromClipboard();
+        EXPECT_TRUE (copied.contains ("e-06,") && copied.contains ("e-05,")) << copied;
+
+        harness::set (processor, "attack", 0.5f);
+        harness::set (processor, "wet", 0.9f);
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1))[1], "'Paste preset|2") << copied;
+        okaveleditortestview::menuchosen (*editor, 2);
+        EXPECT_EQ (processor.get_preset (processor.programs().current(), ','), copied);
+        EXPECT_NEAR (harness::get (processor, "attack"), 4.62231e-06f, 1e-11f);
+        EXPECT_NEAR (harness::get (processor, "wet"), 3.16e-05f, 1e-10f);
+    }
+
     // The preset library through the system clipboard and the menu, as a user pastes a file's
     // line: offered, and the program then holds exactly what the file says.
     TEST_F (pointer, LibraryPresetsPasteFromTheClipboard)

@@ -1,5 +1,6 @@
 // The shipped VST3 and LV2 bundles, loaded through JUCE's hosting classes.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -307,6 +308,37 @@ namespace
         const auto reloaded = juce::String::fromUTF8 (static_cast<const char*> (componentstate (again).getData()));
         EXPECT_TRUE (reloaded.contains ("\nKick Drum\n")) << reloaded.substring (0, 200);
         EXPECT_FALSE (reloaded.contains ("\nProgram 3\n"));
+    }
+
+    // A host may prepare the VST3 at a rate nothing runs at (VST3 hosts pass any double): the
+    // plug-in keeps the last usable rate, every sample a number, the sub at its pitch for it.
+    TEST (HostedVST3, UnusableSampleRatesKeepTheLastUsableOne)
+    {
+        auto p = load (format::vst3);
+        ASSERT_NE (p, nullptr);
+        byname (*p, "Dry")->setValueNotifyingHost (0.0f);
+        render (*p, 50);
+
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        for (const double rate : { 0.0, nan, inf, -inf, 2147483648.0, 1e12, -48000.0, 999.0, 768001.0 })
+        {
+            p->prepareToPlay (rate, 512);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            std::vector<float> output;
+            bool numbers = true;
+            for (int b = 0; b < 200; ++b)
+            {
+                kick (buffer, b * 512);
+                p->processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 512; ++i)
+                        numbers = numbers && std::isfinite (buffer.getSample (c, i));
+                output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+            }
+            EXPECT_TRUE (numbers) << rate;
+            EXPECT_NEAR (strongestfrequency (output, 48000.0), 50.87, 0.3) << rate;
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Bundles, Hosted, ::testing::ValuesIn (builtbundles()), [] (const auto& info) { return bundlename (info.param); });

@@ -467,6 +467,48 @@ namespace
             }
     }
 
+    // Preset text as Copy preset writes values below 1e-4, in exponent form, and the other
+    // spellings of a number the editor's paste takes: the renderer and the LV2 preset tool
+    // read them as the paste does.
+    TEST_F (Cli, PresetTextInExponentFormLoads)
+    {
+        const struct
+        {
+            const char* text;
+            float attack, wet;
+        } cases[] = {
+            { "3,0.58,0.02,4.62231e-06,0.18,0,1,3.16e-05,", 4.62231e-06f, 3.16e-05f },
+            { "3,0.58,0.02,4.62231E-06,0.18,0,1,+3.16E-05,\n", 4.62231e-06f, 3.16e-05f },
+            { "+3,+0.58,2e-2,1e+00,0.18,0,1,0.5,", 1.0f, 0.5f },
+        };
+        const auto out = folder.getChildFile ("out.wav"), state = folder.getChildFile ("state.txt");
+        const auto preset = folder.getChildFile ("tiny.txt"), bundle = folder.getChildFile ("presets.lv2");
+        for (const auto& c : cases)
+        {
+            preset.replaceWithText (c.text);
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--preset", preset.getFullPathName(), "--save-state",
+                                  state.getFullPathName() });
+            ASSERT_EQ (r.code, 0) << c.text << ": " << r.output;
+            OkavelAudioProcessor p;
+            juce::MemoryBlock blob;
+            ASSERT_TRUE (state.loadFileAsData (blob));
+            blob.append ("", 1);
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+            EXPECT_NEAR (p.programs().value (p.getCurrentProgram(), potattack), c.attack, 1e-6f * c.attack) << c.text;
+            EXPECT_NEAR (p.programs().value (p.getCurrentProgram(), potwet), c.wet, 1e-6f * c.wet) << c.text;
+
+            // The LV2 preset tool: its bundle gives Wet as a gain on its control port.
+            bundle.deleteRecursively();
+            juce::ChildProcess tool;
+            ASSERT_TRUE (tool.start (juce::StringArray { OKAVEL_MAKE_LV2_PRESETS_BIN, bundle.getFullPathName(), preset.getFullPathName() }));
+            const auto said = tool.readAllProcessOutput();
+            ASSERT_EQ (tool.getExitCode(), 0u) << c.text << ": " << said;
+            const auto ttl = bundle.getChildFile ("tiny.ttl").loadFileAsString();
+            const auto wet = ttl.fromFirstOccurrenceOf ("lv2:symbol \"wet\" ; pset:value ", false, false).upToFirstOccurrenceOf (" ", false, false);
+            EXPECT_NEAR (wet.getFloatValue(), c.wet, 1e-6f) << ttl;
+        }
+    }
+
     TEST_F (Cli, RefusesPresetFilesThatAreNotPresetText)
     {
         const auto out = folder.getChildFile ("keep.wav");
@@ -572,14 +614,15 @@ namespace
         juce::MemoryBlock data;
         juce::int64 claimedsize = -1; // the data chunk's size field; -1: the truth
         bool databeforefmt = false;
+        juce::uint32 rate = 48000;
 
         juce::MemoryBlock bytes() const
         {
             juce::MemoryOutputStream fmt, chunks, file;
             append16 (fmt, tag);
             append16 (fmt, channels);
-            fmt.writeInt (48000);
-            fmt.writeInt (48000 * channels * std::max (bits, 8) / 8);
+            fmt.writeInt ((int) rate);
+            fmt.writeInt ((int) (rate * (juce::uint32) (channels * std::max (bits, 8) / 8)));
             append16 (fmt, channels * std::max (bits, 8) / 8);
             append16 (fmt, bits);
             auto chunk = [&chunks] (const char* id, const void* body, size_t size, juce::int64 sizefield) {
@@ -714,6 +757,11 @@ namespace
         fixture ("alaw.wav", alaw.bytes());
         fixture ("adpcm.wav", adpcm.bytes());
         fixture ("ima4.aif", aiff (1200, 1200, "ima4"));
+        wavfixture slow { 3, 2, 32, sine (1200, 0.5f) }, fast { 3, 2, 32, sine (1200, 0.5f) };
+        slow.rate = 999;
+        fast.rate = 1000000;
+        fixture ("slow.wav", slow.bytes());
+        fixture ("fast.wav", fast.bytes());
         fixture ("junk.state", juce::MemoryBlock ("not a state at all\n", 19));
         fixture ("empty.state", {});
 
@@ -750,12 +798,18 @@ namespace
             { "64-bit float", { "double.wav", o }, "64-bit floating-point WAV is not supported" },
             { "A-law", { "alaw.wav", o }, "A-law WAV is not supported" },
             { "IMA ADPCM", { "adpcm.wav", o }, "IMA ADPCM WAV is not supported" },
+            { "a rate below 1 kHz", { "slow.wav", o }, "its sample rate of 999 Hz is outside the 1000 Hz to 768000 Hz the plug-in runs at" },
+            { "a rate of 1 MHz", { "fast.wav", o }, "its sample rate of 1000000 Hz is outside" },
             { "AIFF-C ima4", { "ima4.aif", o }, "AIFF-C 'ima4' is not supported" },
             { "state is empty", { in, o, "--state", "empty.state" }, "\"empty.state\" was rejected: Error loading saved data: the data ends" },
             { "state is junk", { in, o, "--state", "junk.state" }, "\"junk.state\" was rejected: Error loading saved data" },
             { "state is huge", { in, o, "--state", "big.state" }, "is larger than 1 MB" },
             { "state never ends", { in, o, "--state", "/dev/zero" }, "is larger than 1 MB" },
             { "state is a folder", { in, o, "--state", "empty" }, "\"empty\": it is a folder" },
+            { "state is an empty name", { in, o, "--state", "" }, "option --state needs a file name, not an empty one" },
+            { "preset is an empty name", { in, o, "--preset", "" }, "option --preset needs a file name, not an empty one" },
+            { "saved state is an empty name", { in, o, "--save-state", "" }, "option --save-state needs a file name, not an empty one" },
+            { "plot is an empty name", { in, o, "--plot", "" }, "option --plot needs a file name, not an empty one" },
         };
         const auto before = snapshot (folder);
         for (const auto& [what, args, message] : cases)
