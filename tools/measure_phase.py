@@ -88,6 +88,15 @@ def render(renderer, source, work, arguments):
     return readwav(out)[0]
 
 
+class Result:
+    def __init__(self, label, rms, peak, per_hit):
+        self.label, self.rms, self.peak, self.per_hit = label, rms, peak, per_hit
+
+    def line(self):
+        return (f"{self.label:34s} {self.rms:6.1f} {self.peak:6.1f}   "
+                f"{min(self.per_hit):+.2f} to {max(self.per_hit):+.2f}")
+
+
 def measure(renderer, preset, work, label, arguments, polarity=1.0, starts=ALIGNED):
     source = os.path.join(work, f"808-{polarity:+.0f}-{starts[1]:g}.wav")
     if not os.path.exists(source):
@@ -96,37 +105,45 @@ def measure(renderer, preset, work, label, arguments, polarity=1.0, starts=ALIGN
     common = ["--preset", preset] + arguments
     output = render(renderer, source, work, common)
     sub = render(renderer, source, work, common + ["--dry", "0"])
-    rms = math.sqrt(sum(v * v for v in output) / len(output))
-    peak = max(abs(v) for v in output)
     per_hit = []
     for at, until in zip(starts, starts[1:] + [LENGTH]):
         start, end = int(at * RATE), int(min(until, at + 1.0) * RATE)
         per_hit.append(correlation(sub[start:end], low[start:end]))
-    print(f"{label:34s} {dbfs(rms):6.1f} {dbfs(peak):6.1f}   {min(per_hit):+.2f} to {max(per_hit):+.2f}")
+    return Result(label, dbfs(math.sqrt(sum(v * v for v in output) / len(output))), dbfs(max(abs(v) for v in output)), per_hit)
+
+
+def cases():
+    """(label, okavel-render arguments, input polarity, hit starts) of every render measured."""
+    found = [(f"--phase {p}", ["--phase", p], 1.0, ALIGNED) for p in ("0", "0.25", "0.5", "0.75")]
+    found += [(f"polarity flipped, --phase {p}", ["--phase", p], -1.0, ALIGNED) for p in ("0", "0.5")]
+    found += [(f"--freq {f}hz, --phase {p}", ["--freq", f + "hz", "--phase", p], 1.0, ALIGNED)
+              for f in ("44", "46", "41.2") for p in ("0", "0.5")]
+    found += [(f"--attack {a}ms, --phase {p}", ["--attack", a + "ms", "--phase", p], 1.0, ALIGNED)
+              for a in ("100", "200") for p in ("0", "0.5")]
+    found.append(("hits 0.75 s apart, --phase 0", ["--phase", "0"], 1.0, DRIFTING))
+    return found
+
+
+def measure_all(renderer, preset=None):
+    """{label: Result} for every case, and the input's (RMS, peak) in dBFS."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    preset = preset or os.path.join(here, "..", "resources", "presets", "long-808-tail.txt")
+    x = hits(ALIGNED, 1.0)
+    level = (dbfs(math.sqrt(sum(v * v for v in x) / len(x))), dbfs(max(abs(v) for v in x)))
+    with tempfile.TemporaryDirectory() as work:
+        results = {label: measure(os.path.abspath(renderer), preset, work, label, arguments, polarity, starts)
+                   for label, arguments, polarity, starts in cases()}
+    return results, level
 
 
 def main():
     if len(sys.argv) not in (2, 3):
         raise SystemExit(__doc__)
-    renderer = os.path.abspath(sys.argv[1])
-    here = os.path.dirname(os.path.abspath(__file__))
-    preset = sys.argv[2] if len(sys.argv) == 3 else os.path.join(here, "..", "resources", "presets", "long-808-tail.txt")
-    with tempfile.TemporaryDirectory() as work:
-        x = hits(ALIGNED, 1.0)
-        print(f"input: four 45 Hz 808 hits, rms {dbfs(math.sqrt(sum(v * v for v in x) / len(x))):.1f} dBFS, "
-              f"peak {dbfs(max(abs(v) for v in x)):.1f} dBFS")
-        print(f"{'render':34s} {'rms':>6s} {'peak':>6s}   correlation")
-        for phase in ("0", "0.25", "0.5", "0.75"):
-            measure(renderer, preset, work, f"--phase {phase}", ["--phase", phase])
-        for phase in ("0", "0.5"):
-            measure(renderer, preset, work, f"polarity flipped, --phase {phase}", ["--phase", phase], polarity=-1.0)
-        for freq in ("44", "46", "41.2"):
-            for phase in ("0", "0.5"):
-                measure(renderer, preset, work, f"--freq {freq}hz, --phase {phase}", ["--freq", freq + "hz", "--phase", phase])
-        for attack in ("100", "200"):
-            for phase in ("0", "0.5"):
-                measure(renderer, preset, work, f"--attack {attack}ms, --phase {phase}", ["--attack", attack + "ms", "--phase", phase])
-        measure(renderer, preset, work, "hits 0.75 s apart, --phase 0", ["--phase", "0"], starts=DRIFTING)
+    results, (rms, peak) = measure_all(sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else None)
+    print(f"input: four 45 Hz 808 hits, rms {rms:.1f} dBFS, peak {peak:.1f} dBFS")
+    print(f"{'render':34s} {'rms':>6s} {'peak':>6s}   correlation")
+    for result in results.values():
+        print(result.line())
 
 
 if __name__ == "__main__":
