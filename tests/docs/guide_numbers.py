@@ -99,6 +99,11 @@ def phase_claims(renderer, source_dir):
             ("Frequency 44 Hz, `--phase 0`", "--freq 44hz, --phase 0"), ("Frequency 46 Hz, `--phase 0`", "--freq 46hz, --phase 0"),
             ("Attack 200 ms, `--phase 0`", "--attack 200ms, --phase 0")]
     claims = [("docs/guide.md", f"| {row} | {unsigned(results[label].rms)} dBFS | {mean(label)} |") for row, label in rows]
+    spread = max(max(abs(v - sum(results[label].per_hit) / 4) for v in results[label].per_hit) for _, label in rows)
+    if spread <= 0.02:
+        claims.append(("docs/guide.md", "the mean over the four hits (each within 0.02 of it)"))
+    else:
+        claims.append(("docs/guide.md", f"the mean over the four hits (each within {spread:.2f} of it)"))
     louder = max(r.rms for _, r in results.items() if _.startswith("--phase")) - min(
         r.rms for _, r in results.items() if _.startswith("--phase"))
     drifting = [signed(v, 2) for v in results["hits 0.75 s apart, --phase 0"].per_hit]
