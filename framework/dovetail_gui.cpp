@@ -366,7 +366,10 @@ bool dovetail_gui::update()
 
     // The strip moves on with the frames that are drawn anyway: an idle window stays still.
     if (show_banner)
-        banner_scroll = std::fmod (banner_scroll.load() + 0.0005f, 1.0f);
+    {
+        const float held = banner_held.load();
+        banner_scroll = held >= 0.0f ? held : std::fmod (banner_scroll.load() + 0.0005f, 1.0f);
+    }
     context.triggerRepaint();
     return true;
 }

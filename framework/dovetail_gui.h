@@ -66,6 +66,15 @@ public:
     // Something on screen changed: the next update draws a frame. Safe on any thread.
     void request_frame() { frame_wanted.store (true, std::memory_order_relaxed); }
 
+    // Holds the notice strip still at a point along it (0 its start, where the editor opens;
+    // below 1) instead of scrolling it, so that a picture of the editor shows the same whole
+    // notice every time; a negative position lets it scroll on from there.
+    void hold_banner (float position)
+    {
+        banner_held = position;
+        request_frame();
+    }
+
     // The scale ladder for a display: entries Q / dpi while the interface fits the user area.
     static std::vector<float> scale_ladder (float dpi, float userwidth, float userheight, int width, int height, float step);
     // The entry nearest the stored scale; on a tie the later entry wins.
@@ -133,6 +142,7 @@ private:
     dovetail_dsp* processor = nullptr;
     juce::Component* component = nullptr;
     std::atomic<float> banner_scroll { 0.0f };
+    std::atomic<float> banner_held { -1.0f };
     juce::OpenGLTexture banner_texture;
     std::shared_ptr<juce::OpenGLShaderProgram> banner_shader;
     // The notice strip's PNG, as set up.

@@ -28,7 +28,8 @@ vst3=$artefacts/VST3/Okavel.vst3
 exe=$artefacts/Standalone/Okavel.exe
 bash tools/windows/check-imports.sh "$vst3/Contents/x86_64-win/Okavel.vst3" "$exe"
 
-# The archive for users: the bundle, the app, the presets, the licence and where they go.
+# The archive for users: the bundle, the app, the presets, the user guide with its
+# pictures, the changes, the licence and where they go.
 version=$(cat VERSION)
 stage=$build/package/Okavel-$version-windows-x64
 rm -rf "$build/package"
@@ -42,6 +43,8 @@ mkdir -p "$stage/Presets"
 for preset in resources/presets/*.txt; do
     sed 's/$/\r/' "$preset" >"$stage/Presets/$(basename "$preset")"
 done
+/usr/bin/python3 tools/make_guide_html.py docs/guide.md "$stage/Guide" >/dev/null
+sed 's/$/\r/' CHANGELOG.md >"$stage/CHANGELOG.txt"
 zip="$build/Okavel-$version-windows-x64.zip"
 rm -f "$zip"
 (cd "$build/package" && zip -qr -X "$zip" "$(basename "$stage")")

@@ -19,6 +19,8 @@ packages=(
   xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux
+  # the user guide as HTML for the package and the Windows zip (tools/make_guide_html.py)
+  python3-markdown
   # the renderer benchmark (bench/render_memory.sh)
   time bc
   # the Debian package (tools/package.sh) and its tests (tests/package/)
@@ -35,6 +37,8 @@ if [ "${1:-}" = "--windows" ]; then
     dpkg-dev
     # the checks under Wine, on the same X server and tools as the Linux GUI tests
     wine wine64 xvfb xauth x11-utils imagemagick xdotool openbox python3 python3-pil
+    # the user guide as HTML in the zip
+    python3-markdown
     # the archive for users
     zip
   )

@@ -7,7 +7,7 @@ usage: tools/make_pictures.py OKAVEL_RENDER OUTDIR
                          defaults: okavel-render's own plot
   control-<id>.png       what one control does: the same hits rendered at two or three
                          settings, one lane each: the sub alone (Dry 0) in colour over the
-                         input in grey
+                         input in grey, against an amplitude scale in dBFS
 
 Everything is generated here (the hits come from the demo loop's own kick and hat), so
 the pictures change only when what Okavel does changes; tests/docs checks they are current.
@@ -28,16 +28,21 @@ import make_demo_loop  # noqa: E402
 from measure_hits import readwav  # noqa: E402
 
 RATE = 44100
-WIDTH, HEIGHT = 640, 150
+# 800 pixels: shown at their own size in the README's and the guide's column, not shrunk.
+WIDTH = 800
 COLOURS = [(255, 255, 255), (255, 170, 40), (80, 200, 255)]
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"  # fonts-dejavu-core
+GREY, GRID, INPUT = (150, 150, 150), (45, 45, 45), (75, 75, 75)
+# The amplitude scale's lines, in dBFS, drawn at both signs of the waveform.
+SCALE_DB = [0, -6, -12]
 
 # Each control's picture: the hits it is drawn on, the seconds shown, then (label,
 # okavel-render arguments) per setting. Every render also has --dry 0, so what is drawn is
 # what Okavel adds; the other controls stay at their defaults.
 CONTROLS = {
     "freq": ("kick", 0.4, [("Frequency 30 Hz", ["--freq", "30hz"]), ("55 Hz", ["--freq", "55hz"]), ("90 Hz", ["--freq", "90hz"])]),
-    "threshold": ("three kicks", 2.4, [("Threshold off", ["--threshold", "off"]), ("Threshold -30 dB", ["--threshold", "-30db"]),
-                                  ("Threshold -12 dB", ["--threshold", "-12db"])]),
+    "threshold": ("three kicks", 2.4, [("Threshold off", ["--threshold", "off"]), ("Threshold \u221230 dB", ["--threshold", "-30db"]),
+                                  ("Threshold \u221212 dB", ["--threshold", "-12db"])]),
     "attack": ("kick", 1.2, [("Attack 50 ms", ["--attack", "50ms"]), ("200 ms", ["--attack", "200ms"]), ("500 ms", ["--attack", "500ms"])]),
     "release": ("kick", 1.2, [("Release 150 ms", ["--release", "150ms"]), ("600 ms", ["--release", "600ms"]),
                          ("1500 ms", ["--release", "1500ms"])]),
@@ -86,32 +91,62 @@ def columns(samples, width):
     return result
 
 
+def time_step(seconds):
+    """The spacing of the time labels: a round step giving at most seven of them."""
+    return next(step for step in (0.1, 0.2, 0.5, 1.0) if seconds / step <= 6 + 1e-9)
+
+
+def write(d, at, text, colour, font, anchor):
+    """Draws text that lies wholly in the picture: a label cut at an edge is a fault."""
+    box = d.textbbox(at, text, font=font, anchor=anchor)
+    width, height = d.im.size
+    if box[0] < 0 or box[1] < 0 or box[2] > width or box[3] > height:
+        raise SystemExit(f"make_pictures.py: {text!r} at {box} falls outside the {width} x {height} picture")
+    d.text(at, text, fill=colour, font=font, anchor=anchor)
+
+
 def draw(path, source, renders, seconds):
-    """One lane per setting: the input in grey behind what Okavel adds, in colour."""
-    lane, top = 54, 4
-    image = Image.new("RGB", (WIDTH, top + lane * len(renders) + 12), (0, 0, 0))
+    """One lane per setting: the input in grey behind what Okavel adds, in colour, against
+    an amplitude scale in dBFS, with the setting named above its lane."""
+    left, right = 56, 24  # the scale's labels; room for half the last time label
+    header, lane, axis = 24, 120, 34
+    plot = WIDTH - left - right
+    image = Image.new("RGB", (WIDTH, (header + lane) * len(renders) + axis), (0, 0, 0))
     d = ImageDraw.Draw(image)
-    font = ImageFont.load_default()
+    font, small = ImageFont.truetype(FONT, 16), ImageFont.truetype(FONT, 13)
     shown = int(seconds * RATE)
     for n, (label, samples) in enumerate(renders):
-        middle, scale = top + n * lane + lane // 2, lane // 2 - 3
+        top = n * (header + lane) + header
+        middle, half = top + lane // 2, lane // 2 - 4
 
         def y(v):
-            return middle - max(-1.0, min(1.0, v)) * scale
+            return middle - max(-1.0, min(1.0, v)) * half
 
-        for x, (high, low) in enumerate(columns(source[:shown], WIDTH)):
-            d.line([(x, y(high)), (x, y(low))], fill=(60, 60, 60))
+        for db in SCALE_DB:
+            amplitude = 10 ** (db / 20)
+            for sign in (1, -1):
+                d.line([(left, y(sign * amplitude)), (left + plot - 1, y(sign * amplitude))], fill=GRID)
+                text = "0" if db == 0 else f"\u2212{-db}"
+                write(d, (left - 8, y(sign * amplitude)), text, GREY, small, "rm")
+        d.line([(left, middle), (left + plot - 1, middle)], fill=GRID)
+        for x, (high, low) in enumerate(columns(source[:shown], plot)):
+            d.line([(left + x, y(high)), (left + x, y(low))], fill=INPUT)
         colour = COLOURS[n % len(COLOURS)]
-        for x, (high, low) in enumerate(columns(samples[:shown], WIDTH)):
-            d.line([(x, y(high)), (x, y(low))], fill=colour)
-        d.rectangle([(2, top + n * lane), (6 + d.textlength(label, font=font), top + n * lane + 12)], fill=(0, 0, 0))
-        d.text((4, top + n * lane + 1), label, fill=colour, font=font)
-    # A tick every 100 ms along the bottom, longer each second.
-    bottom = image.height - 1
-    for i in range(int(seconds * 10) + 1):
-        tx = min(int(i / 10 / seconds * WIDTH), WIDTH - 1)
-        d.line([(tx, bottom - (7 if i % 10 == 0 else 3)), (tx, bottom)], fill=(140, 140, 140))
-    d.text((WIDTH - 4 - d.textlength(f"{seconds:g} s", font=font), bottom - 18), f"{seconds:g} s", fill=(140, 140, 140), font=font)
+        for x, (high, low) in enumerate(columns(samples[:shown], plot)):
+            d.line([(left + x, y(high)), (left + x, y(low))], fill=colour)
+        write(d, (left, top - 4), label, colour, font, "ls")
+        if n == 0:
+            write(d, (left - 8, top - 4), "dBFS", GREY, small, "rs")
+    # A tick every 100 ms along the bottom, a label at round steps.
+    axis_top = image.height - axis + 4
+    step = time_step(seconds)
+    for i in range(int(round(seconds * 10)) + 1):
+        t = i / 10
+        tx = left + min(int(t / seconds * plot), plot - 1)
+        labelled = abs(t / step - round(t / step)) < 1e-6
+        d.line([(tx, axis_top), (tx, axis_top + (8 if labelled else 4))], fill=GREY)
+        if labelled:
+            write(d, (tx, axis_top + 10), f"{t:g} s", GREY, small, "mt")
     image.save(path, optimize=False)
 
 

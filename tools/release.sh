@@ -2,11 +2,13 @@
 # Makes a release of the committed tree in one new folder, release/okavel-<VERSION>/: the
 # Debian package (tools/package.sh), the Windows zip (tools/build-windows.sh, which installs
 # the cross toolchain and Wine with tools/install-deps.sh --windows where they are missing),
-# the source archive okavel-<VERSION>.tar.gz (git archive of HEAD, under okavel-<VERSION>/)
-# and SHA256SUMS over them, checked with sha256sum -c. The folder's path is the last line.
+# the source archive okavel-<VERSION>.tar.gz (git archive of HEAD, under okavel-<VERSION>/),
+# the release notes okavel-<VERSION>-notes.md (CHANGELOG.md's section for the version) and
+# SHA256SUMS over them, checked with sha256sum -c. The folder's path is the last line.
 # Refuses a tree with uncommitted changes or untracked files: the archive is HEAD, and the
-# packages must be built from the same sources.
-# --source-only makes the source archive and its checksum only, without the builds.
+# packages must be built from the same sources; and one whose CHANGELOG.md does not start
+# with the version being released.
+# --source-only makes the source archive, the notes and their checksums only, without the builds.
 # Usage: bash tools/release.sh [--source-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +32,11 @@ if [ -n "$changes" ]; then
 fi
 
 version=$(project_version)
+newest=$(/usr/bin/python3 tools/changelog.py newest CHANGELOG.md)
+if [ "$newest" != "$version" ]; then
+    echo "release: CHANGELOG.md's newest release is $newest but VERSION says $version: add a section for $version first" >&2
+    exit 1
+fi
 folder=$(pwd)/release/okavel-$version
 if [ -e "$folder" ]; then
     echo "release: $folder already exists; remove it to make the release again" >&2
@@ -40,6 +47,7 @@ mkdir -p "$folder"
 trap 'rm -rf "$folder"' EXIT
 
 git archive --format=tar.gz --prefix="okavel-$version/" -o "$folder/okavel-$version.tar.gz" HEAD
+/usr/bin/python3 tools/changelog.py notes CHANGELOG.md "$version" "$folder/okavel-$version-notes.md"
 if [ $sourceonly = no ]; then
     bash tools/package.sh "$folder" | tail -n 1
     if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then

@@ -1,6 +1,7 @@
 // The editor as the README shows it (docs/images/editor.png) is what the editor draws
-// today: at 150 %, the defaults, nothing moving. tools/make_pictures.sh copies this test's
-// capture over the picture when the editor's look changes on purpose.
+// today: at 150 %, the defaults, nothing moving, the notice strip held at its start, where
+// the whole name shows. tools/make_pictures.sh copies this test's capture over the picture
+// when the editor's look changes on purpose.
 #include "editorfixture.h"
 
 namespace
@@ -13,6 +14,7 @@ namespace
         OkavelAudioProcessor p;
         p.set_ui_scale (scale);
         auto editor = std::make_unique<editorfixture::capturingeditor> (p);
+        editor->hold_banner (0.0f);
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3; }));
@@ -42,13 +44,21 @@ namespace
         const auto committed = juce::ImageFileFormat::loadFrom (juce::File (OKAVEL_PICTURES_DIR).getChildFile ("editor.png"));
         ASSERT_TRUE (committed.isValid()) << "no docs/images/editor.png: bash tools/make_pictures.sh makes it";
         ASSERT_EQ (committed.getBounds(), drawn.getBounds());
-        // Everything but the notice strip, which scrolls with every frame drawn.
-        const int height = (int) (editor->interface_height() * scale);
         int different = 0;
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < drawn.getHeight(); ++y)
             for (int x = 0; x < drawn.getWidth(); ++x)
                 different += drawn.getPixelAt (x, y).getARGB() != committed.getPixelAt (x, y).getARGB() ? 1 : 0;
         EXPECT_EQ (different, 0) << "docs/images/editor.png is not what the editor draws (" << written.getFullPathName()
                                  << "): if the change is meant, bash tools/make_pictures.sh";
+
+        // The notice strip, below the interface, starts and ends between letters: no letter
+        // is cut at either edge of the picture.
+        const int stripfrom = (int) (editor->interface_height() * scale);
+        ASSERT_LT (stripfrom, drawn.getHeight());
+        int lit = 0;
+        for (int y = stripfrom; y < drawn.getHeight(); ++y)
+            for (const int x : { 0, 1, drawn.getWidth() - 2, drawn.getWidth() - 1 })
+                lit += drawn.getPixelAt (x, y).getBrightness() > 0.25f ? 1 : 0;
+        EXPECT_EQ (lit, 0) << "a letter of the notice is cut at an edge of " << written.getFullPathName();
     }
 }

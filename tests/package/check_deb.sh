@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The package as built: the files a Linux audio user expects where hosts and desktops look
-# for them, the version of VERSION throughout, the libraries JUCE opens by name among the
-# dependencies, Debian's hardening in the binaries, AppStream's and the desktop entry's
-# validators, and lintian: no error and no warning.
+# for them, the user guide with its pictures and the changelog made from CHANGELOG.md, the
+# version of VERSION throughout, the libraries JUCE opens by name among the dependencies,
+# Debian's hardening in the binaries, AppStream's and the desktop entry's validators,
+# and lintian: no error and no warning.
 # Usage: check_deb.sh DEB
 set -euo pipefail
 deb=$1
@@ -30,6 +31,9 @@ expected=(
     usr/share/man/man1/okavel-render.1.gz
     usr/share/doc/okavel/copyright
     usr/share/doc/okavel/changelog.gz
+    usr/share/doc/okavel/guide.html
+    usr/share/doc/okavel/images/editor.png
+    usr/share/doc-base/okavel-guide
 )
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/okavel.png")
@@ -42,6 +46,22 @@ for size in 16 22 24 32 48 64 128 256; do
     [ -f "$icon" ] && ! file "$icon" | grep -q "$size x $size" && fail "$(file "$icon")"
 done
 echo "ok      ${#expected[@]} files in place"
+
+# The guide whole: every picture it shows beside it, none it does not.
+doc=$work/root/usr/share/doc/okavel
+if [ -f "$doc/guide.html" ]; then
+    shown=$(grep -o '<img [^>]*src="[^"]*"' "$doc/guide.html" | sed 's/.*src="//; s/"$//' | sort -u)
+    shipped=$(cd "$doc" && find images -type f | sort)
+    [ "$shown" = "$shipped" ] || fail "the guide shows [$(echo $shown)] but the package has [$(echo $shipped)] beside it"
+    echo "ok      the user guide in /usr/share/doc/okavel with its $(grep -c . <<<"$shipped") pictures"
+fi
+# The package's changelog is CHANGELOG.md's, signed by the package's maintainer.
+if [ -f "$doc/changelog.gz" ]; then
+    diff <(zcat "$doc/changelog.gz") \
+        <(/usr/bin/python3 "$here/../../tools/changelog.py" debian "$here/../../CHANGELOG.md" "$(dpkg-deb -f "$deb" Maintainer)") \
+        >"$work/changelog.diff" || fail "the package's changelog is not CHANGELOG.md's: $(cat "$work/changelog.diff")"
+    echo "ok      the changelog is CHANGELOG.md's"
+fi
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), VERSION says $version"
 grep -q "doap:revision \"$version\"" "$work/root/usr/lib/lv2/Okavel.lv2/dsp.ttl" || fail "the LV2 data does not say version $version"

@@ -3,10 +3,12 @@
 reads them: the VST3 module and the app are stripped (no COFF symbol table, no debug
 sections), both carry a version resource naming the product, the company and VERSION, in
 its numbers and its texts, and the app carries an icon group whose every image is there,
-from 16 px to 256 px; and the zip holds the preset library as preset text.
+from 16 px to 256 px; and the zip holds the preset library as preset text, the user guide
+as a page with every picture it shows, and the changelog.
 
 Usage: check_shipped.py ZIP VERSION COMPANY
 """
+import re
 import struct
 import sys
 import zipfile
@@ -149,6 +151,25 @@ def check_icon(pe, resources):
     print(f"{pe.name}: icon group of {sorted(sizes)} px")
 
 
+def check_guide(archive, top):
+    names = set(archive.namelist())
+    page = f"{top}/Guide/guide.html"
+    if page not in names:
+        fail(f"the zip has no {page}")
+        return
+    shown = set(re.findall(r'<img [^>]*src="([^"]+)"', archive.read(page).decode("utf-8")))
+    shipped = {name[len(f"{top}/Guide/"):] for name in names if name.startswith(f"{top}/Guide/images/") and not name.endswith("/")}
+    whole = True
+    if not shown or shown != shipped:
+        fail(f"{page} shows {sorted(shown)} but the zip has {sorted(shipped)} beside it")
+        whole = False
+    if f"{top}/CHANGELOG.txt" not in names:
+        fail(f"the zip has no {top}/CHANGELOG.txt")
+        whole = False
+    if whole:
+        print(f"{page} with its {len(shipped)} pictures, and CHANGELOG.txt")
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -166,6 +187,7 @@ def main():
         for name in presets:
             if not archive.read(name).decode().strip().startswith("3,"):
                 fail(f"{name} is not preset text")
+        check_guide(archive, top)
         for kind, member in binaries.items():
             try:
                 pe = PE(member, archive.read(member))

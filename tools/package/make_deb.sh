@@ -24,10 +24,11 @@ require_writable_folder "$build" "build folder" # the package is staged in it
 grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" ||
     die "$build is not a Release build: the package ships what the Release build's tests test"
 
-# The changelog's latest entry is the release being packed.
-changelog_version=$(dpkg-parsechangelog -l "$packaging/changelog" -S Version)
+# CHANGELOG.md's newest release is the one being packed.
+changelog_version=$(/usr/bin/python3 "$source_dir/tools/changelog.py" newest "$source_dir/CHANGELOG.md") ||
+    die "CHANGELOG.md cannot be read (above)"
 [ "$changelog_version" = "$version" ] ||
-    die "packaging/changelog's latest entry is $changelog_version but VERSION says $version: add an entry for $version"
+    die "CHANGELOG.md's newest release is $changelog_version but VERSION says $version: add a section for $version"
 
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 deb=$out/okavel_${version}_${arch}.deb
@@ -73,7 +74,9 @@ for f in "${elves[@]}"; do
     esac
 done
 
-cp "$packaging/control" "$packaging/changelog" "$work/debian/"
+# The Debian changelog the build wrote from CHANGELOG.md (packaging/CMakeLists.txt).
+changelog=$build/packaging/changelog
+cp "$packaging/control" "$changelog" "$work/debian/"
 mkdir -p "$staging/DEBIAN"
 cd "$work"
 dpkg-shlibdeps -T"$work/debian/substvars" "${elves[@]#"$work/"}"
@@ -112,7 +115,7 @@ dpkg-gencontrol -pokavel -v"$version" -T"$work/debian/substvars" -P"$staging" \
 chmod 0644 "$staging/DEBIAN/control" "$staging/DEBIAN/md5sums"
 
 # File times from the changelog's date: the same source and build give the same package.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$packaging/changelog" -S Timestamp) \
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$changelog" -S Timestamp) \
     dpkg-deb --root-owner-group -Zxz --build "$staging" "$work/okavel.deb" >/dev/null
 mv "$work/okavel.deb" "$deb"
 echo "$deb"
