@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "plugin/factorypresets.h"
 #include "tests/host/loadbundle.h"
-#include "tools/lv2presets/presetlabel.h"
 
 namespace
 {
