@@ -30,9 +30,15 @@ namespace
     TEST (FactoryPresets, FoundByNameOrFileName)
     {
         const std::pair<const char*, const char*> cases[] = {
-            { "tight-kick", "tight-kick" },    { "Tight kick", "tight-kick" },       { "TIGHT KICK", "tight-kick" },
-            { "tight-kick.txt", "tight-kick" }, { " long-808-tail ", "long-808-tail" }, { "Long 808 tail", "long-808-tail" },
-            { "tight", nullptr },              { "tight-kick.wav", nullptr },        { "", nullptr },
+            { "tight-kick", "tight-kick" },
+            { "Tight kick", "tight-kick" },
+            { "TIGHT KICK", "tight-kick" },
+            { "tight-kick.txt", "tight-kick" },
+            { " long-808-tail ", "long-808-tail" },
+            { "Long 808 tail", "long-808-tail" },
+            { "tight", nullptr },
+            { "tight-kick.wav", nullptr },
+            { "", nullptr },
             { "resources/presets/tight-kick.txt", nullptr },
         };
         for (const auto& [asked, found] : cases)

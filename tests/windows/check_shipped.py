@@ -3,7 +3,7 @@
 reads them: the VST3 module and the app are stripped (no COFF symbol table, no debug
 sections), both carry a version resource naming the product, the company and VERSION, in
 its numbers and its texts, and the app carries an icon group whose every image is there,
-from 16 px to 256 px; and the zip holds the preset library as preset text.
+from 16 px to 256 px; and the zip holds the preset library as preset text and as VST3 presets.
 
 Usage: check_shipped.py ZIP VERSION COMPANY
 """
@@ -166,6 +166,14 @@ def main():
         for name in presets:
             if not archive.read(name).decode().strip().startswith("3,"):
                 fail(f"{name} is not preset text")
+            # And each as a VST3 preset, named as menus name it ("tight-kick" is "Tight kick").
+            label = name.rsplit("/", 1)[1][:-4].replace("-", " ")
+            vstpreset = f"{top}/VST3 Presets/{company}/Okavel/{label[:1].upper() + label[1:]}.vstpreset"
+            try:
+                if archive.read(vstpreset)[:4] != b"VST3":
+                    fail(f"{vstpreset} is not a VST3 preset")
+            except KeyError:
+                fail(f"the zip has no {vstpreset}")
         for kind, member in binaries.items():
             try:
                 pe = PE(member, archive.read(member))
