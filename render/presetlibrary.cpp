@@ -1,5 +1,7 @@
 #include "presetlibrary.h"
 
+#include <algorithm>
+
 #include "presetfile.h"
 
 namespace
@@ -56,8 +58,15 @@ bool loadpreset (OkavelAudioProcessor& processor, const juce::String& pathorname
 
 juce::String presetlist()
 {
+    // Columns two spaces apart at least, so that a script can split the lines.
+    int filewidth = 0, namewidth = 0;
+    for (const auto& preset : factorypresets())
+    {
+        filewidth = std::max (filewidth, preset.file.length() + 2);
+        namewidth = std::max (namewidth, preset.name.length() + 2);
+    }
     juce::String text;
     for (const auto& preset : factorypresets())
-        text << preset.file.paddedRight (' ', 16) << preset.name.paddedRight (' ', 16) << purpose (preset) << "\n";
+        text << preset.file.paddedRight (' ', filewidth) << preset.name.paddedRight (' ', namewidth) << purpose (preset) << "\n";
     return text;
 }

@@ -7,7 +7,8 @@
 // program as the editor loads it; false, with the reason, for neither.
 bool loadpreset (OkavelAudioProcessor& processor, const juce::String& pathorname, juce::String& error);
 
-// --list-presets: one line a factory preset, its file name, its name and what it is for.
+// --list-presets: one line a factory preset, its file name, its name and what it is for, in
+// columns at least two spaces apart.
 juce::String presetlist();
 
 // Where the factory presets lie as files beside an installed okavel-render

@@ -18,10 +18,11 @@ is, and with Dry 0, the sub alone. The table gives, per signal and preset:
 --check measures again and fails (exit 1) when a figure differs from the guide's table by
 more than 0.2 dB or 10 ms, or when the gain staging breaks: on each signal the presets'
 output peaks must lie within 2 dB of one another, and none may be more than 3 dB above the
-input's peak. Pure Python: no numpy, so it runs wherever the project builds.
+input's peak (the defaults, measured for comparison, are held to neither). Pure Python: no numpy, so it runs wherever the project builds.
 """
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -33,6 +34,7 @@ import make_reference_signals  # noqa: E402
 SIGNALS = {"loop": "kick-and-bass loop", "808": "808 every 2 s", "bass": "held bass notes"}
 TABLE_START = "<!-- preset levels: tools/measure_presets.py -->"
 TABLE_END = "<!-- end of preset levels -->"
+DEFAULTS = "(defaults)"  # no preset: the twenty programs' values, for comparison
 WINDOW = 0.01
 TOLERANCE_DB, TOLERANCE_MS = 0.2, 10.0
 MOST_ABOVE_INPUT_DB, SPREAD_DB = 3.0, 2.0
@@ -85,9 +87,9 @@ def tail(x, sub, rate):
 
 
 def presets(render):
-    """The factory presets' file names, as okavel-render lists them."""
+    """{file name: name} of the factory presets, as okavel-render lists them."""
     lines = subprocess.run([render, "--list-presets"], check=True, capture_output=True, text=True).stdout.splitlines()
-    return [line.split()[0] for line in lines if line.strip()]
+    return dict(re.split(r"\s{2,}", line.strip())[:2] for line in lines if line.strip())
 
 
 def renderwith(render, source, out, *args):
@@ -102,9 +104,10 @@ def measure(render, folder):
     table = {}
     for signal, path in paths.items():
         x, rate = readwav(path)
-        for preset in presets(render):
-            y = renderwith(render, path, out, "--preset", preset)
-            sub = renderwith(render, path, out, "--preset", preset, "--dry", "0")
+        for file, preset in [(None, DEFAULTS)] + list(presets(render).items()):
+            chosen = [] if file is None else ["--preset", file]
+            y = renderwith(render, path, out, *chosen)
+            sub = renderwith(render, path, out, *chosen, "--dry", "0")
             dry = [a - b for a, b in zip(y, sub)]
             table[(signal, preset)] = {
                 "peak in": db(peak(x)),
@@ -153,7 +156,7 @@ def parse(text):
 def problems(table, expected=None):
     found = []
     for signal in SIGNALS:
-        rows = {p: f for (s, p), f in table.items() if s == signal}
+        rows = {p: f for (s, p), f in table.items() if s == signal and p != DEFAULTS}
         peaks = [f["peak out"] for f in rows.values()]
         if max(peaks) - min(peaks) > SPREAD_DB:
             found.append(f"{signal}: output peaks from {min(peaks):.1f} to {max(peaks):.1f} dBFS, more than {SPREAD_DB} dB apart")

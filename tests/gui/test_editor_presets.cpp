@@ -95,18 +95,24 @@ namespace
         const auto item = "'" + preset.name;
         ASSERT_TRUE (waitfor ([&] { return menuitem (item) != nullptr; }, 5000)) << "the Presets menu does not open or lacks " << item;
         pointat (*menuitem (item));
-        ASSERT_TRUE (waitfor ([&] {
+        ASSERT_TRUE (waitfor (
+            [&] {
             auto* c = menuitem (item);
             return c != nullptr && c->getAccessibilityHandler()->hasFocus (false);
-        }, 5000)) << item << " is never highlighted";
+            },
+            5000))
+            << item << " is never highlighted";
         // A menu takes no click in the first quarter second it is open: click until the
         // choice arrives, as long as the item is there to click.
         const auto chosen = [&] { return processor.getProgramName (0) == preset.name; };
-        ASSERT_TRUE (waitfor ([&] {
+        ASSERT_TRUE (waitfor (
+            [&] {
             if (! chosen() && menuitem (item) != nullptr)
                 run ({ "xdotool", "click", "1" });
             return waitfor (chosen, 300);
-        }, 10000)) << "the choice never arrived";
+            },
+            10000))
+            << "the choice never arrived";
         ASSERT_TRUE (waitfor ([] { return menuitem ("'Presets") == nullptr; }, 5000)) << "the menu stays open";
 
         EXPECT_EQ (processor.get_preset (0, ','), preset.text);
@@ -119,8 +125,8 @@ namespace
         auto audio = material();
         writewav (input, audio);
         juce::ChildProcess renderer;
-        ASSERT_TRUE (renderer.start (juce::StringArray { OKAVEL_RENDER_BIN, input.getFullPathName(), output.getFullPathName(), "--quiet", "--preset",
-                                                         preset.file }));
+        ASSERT_TRUE (renderer.start (
+            juce::StringArray { OKAVEL_RENDER_BIN, input.getFullPathName(), output.getFullPathName(), "--quiet", "--preset", preset.file }));
         ASSERT_TRUE (waitfor ([&] { return ! renderer.isRunning(); }, 20000));
         ASSERT_EQ (renderer.getExitCode(), 0u) << renderer.readAllProcessOutput();
         const auto rendered = readwav (output);
