@@ -61,6 +61,7 @@ private:
     void recordchanges() override;
     void copypreset() override;
     void pastepreset() override;
+    void loadpreset (size_t index) override;
     void choosescale (size_t index, float scale) override;
     void framewanted() override;
 

@@ -42,6 +42,8 @@ void OkavelAudioProcessorEditor::pastepreset()
     audio_processor.set_preset (juce::SystemClipboard::getTextFromClipboard(), audio_processor.programs().current(), ',', false);
 }
 
+void OkavelAudioProcessorEditor::loadpreset (size_t index) { audio_processor.loadfactorypreset (factorypresets()[index]); }
+
 void OkavelAudioProcessorEditor::choosescale (size_t index, float scale)
 {
     audio_processor.set_ui_scale ((double) scale);

@@ -25,6 +25,8 @@ public:
 
     virtual void copypreset() = 0;
     virtual void pastepreset() = 0;
+    // Loads the factory preset with that index into the current program.
+    virtual void loadpreset (size_t index) = 0;
     virtual void choosescale (size_t index, float scale) = 0;
 
     // Something on screen changed: a frame is wanted.

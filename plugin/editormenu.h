@@ -22,5 +22,7 @@ namespace menuitems
     constexpr int copy = 1;
     constexpr int paste = 2;
     constexpr int firstscale = 21;
+    // Far past any list of scales a screen can offer.
+    constexpr int firstpreset = 1001;
     constexpr int help = -1;
 }

@@ -81,6 +81,8 @@ private:
     void stepreadout();
     void toggle();
     juce::String wrapped (const juce::String& text) const;
+    static menuentry presetmenu();
+    void choosepreset (size_t index);
 
     editoractions& actions;
     textwrapper wrap;

@@ -4,6 +4,7 @@
 
 #include "../framework/dovetail_dsp.h"
 #include "engine.h"
+#include "factorypresets.h"
 #include "parameters.h"
 #include "programbank.h"
 
@@ -40,6 +41,9 @@ public:
 
     juce::String get_preset (int program, char separator) override;
     void set_preset (const juce::String& text, int program, char separator, bool reporterrors) override;
+    // Reads a factory preset into the current program as a paste does, and names the program
+    // after it; the renaming is an undoable action in the undo manager's current transaction.
+    void loadfactorypreset (const factorypreset& preset);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 

@@ -4,6 +4,33 @@
 #include "../framework/dovetail_numbers.h"
 #include "../framework/dovetail_utf8.h"
 
+namespace
+{
+    // A program's new name, which undo takes back; hosts are told so that their program
+    // lists follow.
+    class programrename : public juce::UndoableAction
+    {
+    public:
+        programrename (OkavelAudioProcessor& p, int index, const juce::String& newname)
+            : processor (p), program (index), before (p.getProgramName (index)), after (newname)
+        {}
+        bool perform() override { return rename (after); }
+        bool undo() override { return rename (before); }
+
+    private:
+        bool rename (const juce::String& name)
+        {
+            processor.changeProgramName (program, name);
+            processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+            return true;
+        }
+
+        OkavelAudioProcessor& processor;
+        const int program;
+        const juce::String before, after;
+    };
+}
+
 juce::String OkavelAudioProcessor::get_preset (int program, char separator)
 {
     if (! programbank::valid (program))
@@ -53,4 +80,11 @@ void OkavelAudioProcessor::set_preset (const juce::String& text, int program, ch
     if (reporterrors)
         debug ("Error loading saved data: " + error);
     set_preset (backup, program, ',', false);
+}
+
+void OkavelAudioProcessor::loadfactorypreset (const factorypreset& preset)
+{
+    const int program = bank.current();
+    get_undo_manager().perform (new programrename (*this, program, preset.name));
+    set_preset (preset.text, program, ',', false);
 }

@@ -11,6 +11,7 @@
 #include "plot.h"
 #include "plugin/parameters.h"
 #include "presetfile.h"
+#include "presetlibrary.h"
 #include "rendersession.h"
 #include "statefile.h"
 #include "wavoutput.h"
@@ -33,6 +34,25 @@ namespace
                          param->getText (param->getDefaultValue(), 100).toRawUTF8(), param->getCurrentValueAsText().toRawUTF8(),
                          acceptedvalues (row).toRawUTF8());
         }
+    }
+
+    // The state, program, preset and parameter values asked for, in that order.
+    bool applysettings (OkavelAudioProcessor& processor, const renderoptions& options, juce::String& error)
+    {
+        if (options.statefile.isNotEmpty() && ! loadstatefile (processor, options.statefile, error))
+            return false;
+        if (options.program > 0)
+        {
+            // No host message loop here: run the glide to its end at once.
+            processor.setCurrentProgram (options.program - 1);
+            while (processor.programs().gliding())
+                processor.programs().glidestep();
+        }
+        if (options.presetfile.isNotEmpty() && ! loadpreset (processor, options.presetfile, error))
+            return false;
+        for (const auto& id : options.parameterorder)
+            processor.parameters().getParameter (id)->setValueNotifyingHost (options.parametervalues.at (id));
+        return true;
     }
 
     // What tells one render from another: the program and preset chosen and every parameter
@@ -142,8 +162,15 @@ int main (int argc, char* argv[])
         std::printf ("okavel-render %s\n", JucePlugin_VersionString);
         return 0;
     }
+    if (options.listpresets)
+    {
+        std::printf ("%s", presetlist().toRawUTF8());
+        return 0;
+    }
     if (options.listparams)
     {
+        if (! applysettings (processor, options, error))
+            return fail (error);
         listparams (processor);
         return 0;
     }
@@ -161,21 +188,8 @@ int main (int argc, char* argv[])
     if (! planoutputs (options, outputs, error))
         return fail (error);
 
-    if (options.statefile.isNotEmpty() && ! loadstatefile (processor, options.statefile, error))
+    if (! applysettings (processor, options, error))
         return fail (error);
-    if (options.program > 0)
-    {
-        // No host message loop here: run the glide to its end at once.
-        processor.setCurrentProgram (options.program - 1);
-        while (processor.programs().gliding())
-            processor.programs().glidestep();
-    }
-    if (options.presetfile.isNotEmpty() && ! loadpresetfile (processor, options.presetfile, error))
-        return fail (error);
-    for (const auto& id : options.parameterorder)
-    {
-        processor.parameters().getParameter (id)->setValueNotifyingHost (options.parametervalues.at (id));
-    }
 
     if (options.phase >= 0.0)
         processor.setsubphase (options.phase);

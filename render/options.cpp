@@ -139,7 +139,8 @@ bool readvalue (const parameterfacts& row, const juce::String& text, float& valu
 juce::String usage()
 {
     const auto text = "usage: okavel-render IN OUT [options]\n"
-                      "       okavel-render --list-params\n"
+                      "       okavel-render --list-params [--preset NAME]\n"
+                      "       okavel-render --list-presets\n"
                       "\n"
                       "  IN is a WAV, AIFF or FLAC file. OUT, --plot and --save-state take a file (written\n"
                       "  beside it under a temporary name and renamed over it only when complete, keeping\n"
@@ -157,11 +158,13 @@ juce::String usage()
                       "  --program N        select program N (1-{programs}) before rendering\n"
                       "  --state FILE       load a saved state first (at most 1 MB); a state the plug-in\n"
                       "                     rejects is an error\n"
-                      "  --preset FILE      load preset text (one line, as the editor's Copy preset writes it)\n"
-                      "                     into the program, after --state and --program and before the\n"
-                      "                     parameters given; text the plug-in rejects, or a value outside\n"
-                      "                     0 to 1, is an error. The presets that come with Okavel are in\n"
-                      "                     /usr/share/okavel/presets\n"
+                      "  --preset NAME      load a preset into the program, after --state and --program and\n"
+                      "                     before the parameters given: a preset file (one line of preset\n"
+                      "                     text, as the editor's Copy preset writes it), or else one of the\n"
+                      "                     presets that come with Okavel by its name or file name\n"
+                      "                     (--preset tight-kick, --preset \"Tight kick\"; their files are in\n"
+                      "                     /usr/share/okavel/presets). Text the plug-in rejects, or a value\n"
+                      "                     outside 0 to 1, is an error\n"
                       "  --save-state FILE  write the state after rendering, as plain text: the plug-in's\n"
                       "                     state without the zero byte it ends with for hosts; --state adds\n"
                       "                     the byte back, and accepts files that have it\n"
@@ -172,7 +175,9 @@ juce::String usage()
                       "                     count and report clipped samples\n"
                       "  --plot FILE.png    draw waveforms, envelope and low-frequency spectrum\n"
                       "  --quiet            no progress bar and no summary\n"
-                      "  --list-params      print parameter IDs, names, defaults and value texts\n"
+                      "  --list-params      print parameter IDs, names, defaults and value texts; with\n"
+                      "                     --preset (or --state, --program, a parameter), the values set\n"
+                      "  --list-presets     print the presets that come with Okavel and what each is for\n"
                       "  --version          print the version (the plug-in's own) and exit\n";
     return juce::String (text).replace ("{programs}", juce::String (programcount));
 }
@@ -193,6 +198,11 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
         if (name == "list-params")
         {
             o.listparams = true;
+            continue;
+        }
+        if (name == "list-presets")
+        {
+            o.listpresets = true;
             continue;
         }
         if (name == "quiet")
@@ -288,7 +298,7 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
         }
     }
 
-    if (o.listparams || o.help || o.version)
+    if (o.listparams || o.listpresets || o.help || o.version)
         return true;
     if (positional.size() != 2)
     {

@@ -16,7 +16,7 @@ struct renderoptions
     int program = 0;     // 1-based; 0: leave the program alone
     double phase = -1.0; // sub-oscillator start phase in cycles; negative: as a new instance starts
     juce::String statefile, presetfile, savestatefile, plotfile;
-    bool listparams = false, quiet = false, help = false, version = false;
+    bool listparams = false, listpresets = false, quiet = false, help = false, version = false;
     std::map<juce::String, float> parametervalues; // parameter ID -> normalised value
     juce::StringArray parameterorder;              // IDs in the order given
 };

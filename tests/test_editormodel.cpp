@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/editormodel.h"
+#include "plugin/factorypresets.h"
 #include "plugin/valuelabels.h"
 #include "tests/support/dragcases.h"
 #include "tests/support/editortestview.h"
@@ -32,6 +33,7 @@ namespace
         void recordchanges() override { log.add ("record"); }
         void copypreset() override { log.add ("copy"); }
         void pastepreset() override { log.add ("paste"); }
+        void loadpreset (size_t index) override { log.add ("load preset " + juce::String ((int) index)); }
         void choosescale (size_t index, float scale) override { log.add ("scale " + juce::String ((int) index) + " " + juce::String (scale)); }
         void framewanted() override { ++frames; }
 
@@ -230,6 +232,8 @@ namespace
     TEST_F (editormodeltest, MenuContents)
     {
         const std::vector<float> scales { 1.0f, 1.5f, 2.0f };
+        const auto& library = factorypresets();
+        ASSERT_GE (library.size(), 5u);
         struct menucase
         {
             int target;
@@ -246,25 +250,37 @@ namespace
         for (const auto& c : cases)
         {
             const auto entries = model.menu (c.target, scales, 1, c.pasteable);
-            ASSERT_EQ (entries.size(), c.help.isEmpty() ? 4u : 6u) << c.target;
+            ASSERT_EQ (entries.size(), c.help.isEmpty() ? 5u : 7u) << c.target;
             EXPECT_EQ (entries[0].text, "'Copy preset");
             EXPECT_EQ (entries[0].id, menuitems::copy);
             EXPECT_EQ (entries[1].text, "'Paste preset");
             EXPECT_EQ (entries[1].enabled, c.pasteable);
-            EXPECT_EQ (entries[2].type, menuentry::kind::separator);
-            EXPECT_EQ (entries[3].text, "'Scale");
-            ASSERT_EQ (entries[3].entries.size(), 3u);
+            // The factory presets by name, after the items that copy and paste one.
+            EXPECT_EQ (entries[2].type, menuentry::kind::submenu);
+            EXPECT_EQ (entries[2].text, "'Presets");
+            EXPECT_EQ (entries[2].id, 0);
+            ASSERT_EQ (entries[2].entries.size(), library.size());
+            for (size_t i = 0; i < library.size(); ++i)
+            {
+                EXPECT_EQ (entries[2].entries[i].text, "'" + library[i].name);
+                EXPECT_EQ (entries[2].entries[i].id, menuitems::firstpreset + (int) i);
+                EXPECT_TRUE (entries[2].entries[i].enabled);
+                EXPECT_FALSE (entries[2].entries[i].ticked);
+            }
+            EXPECT_EQ (entries[3].type, menuentry::kind::separator);
+            EXPECT_EQ (entries[4].text, "'Scale");
+            ASSERT_EQ (entries[4].entries.size(), 3u);
             for (size_t i = 0; i < 3; ++i)
             {
-                EXPECT_EQ (entries[3].entries[i].text, juce::String ((int) (scales[i] * 100)) + "%");
-                EXPECT_EQ (entries[3].entries[i].id, menuitems::firstscale + (int) i);
-                EXPECT_EQ (entries[3].entries[i].ticked, i == 1);
+                EXPECT_EQ (entries[4].entries[i].text, juce::String ((int) (scales[i] * 100)) + "%");
+                EXPECT_EQ (entries[4].entries[i].id, menuitems::firstscale + (int) i);
+                EXPECT_EQ (entries[4].entries[i].ticked, i == 1);
             }
             if (c.help.isNotEmpty())
             {
-                EXPECT_EQ (entries[4].type, menuentry::kind::separator);
-                EXPECT_EQ (entries[5].text, c.help);
-                EXPECT_FALSE (entries[5].enabled);
+                EXPECT_EQ (entries[5].type, menuentry::kind::separator);
+                EXPECT_EQ (entries[6].text, c.help);
+                EXPECT_FALSE (entries[6].enabled);
             }
         }
     }
@@ -272,19 +288,24 @@ namespace
     TEST_F (editormodeltest, MenuActions)
     {
         const std::vector<float> scales { 1.0f, 1.5f, 2.0f };
-        const std::pair<int, const char*> cases[] = {
-            { menuitems::copy, "copy" },
-            { menuitems::paste, "paste" },
-            { menuitems::firstscale + 2, "scale 2 2" },
-            { menuitems::firstscale + 3, nullptr }, // from a list since rebuilt shorter
-            { menuitems::help, nullptr },
-            { 0, nullptr },
+        const auto presets = (int) factorypresets().size();
+        const std::pair<int, juce::StringArray> cases[] = {
+            { menuitems::copy, { "copy" } },
+            { menuitems::paste, { "paste" } },
+            { menuitems::firstscale + 2, { "scale 2 2" } },
+            { menuitems::firstscale + 3, {} }, // from a list since rebuilt shorter
+            // A preset: one transaction, named after it, with the changes recorded in it.
+            { menuitems::firstpreset + presets - 1,
+              { "new transaction", "load preset " + juce::String (presets - 1), "record", "name Loaded preset " + factorypresets().back().name } },
+            { menuitems::firstpreset + presets, {} },
+            { menuitems::help, {} },
+            { 0, {} },
         };
         for (const auto& [result, expected] : cases)
         {
             actions.log.clear();
             model.menuchosen (result, scales);
-            EXPECT_EQ (actions.log, expected != nullptr ? juce::StringArray (expected) : juce::StringArray()) << result;
+            EXPECT_EQ (actions.log, expected) << result;
         }
     }
 

@@ -214,8 +214,22 @@ namespace
     {
         okaveleditortestview::setscales (*editor, { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f }, 2);
         juce::SystemClipboard::copyTextToClipboard ("just some prose");
-        const juce::StringArray plain { "'Copy preset|1", "'Paste preset|2|disabled", "---",       "'Scale|0",  "> 50%|21",
-                                        "> 75%|22",       "> 100%|23|ticked",         "> 125%|24", "> 150%|25", "> 200%|26" };
+        const juce::StringArray plain { "'Copy preset|1",
+                                        "'Paste preset|2|disabled",
+                                        "'Presets|0",
+                                        "> 'Bass guitar|1001",
+                                        "> 'Gentle full mix|1002",
+                                        "> 'Live kick mic|1003",
+                                        "> 'Long 808 tail|1004",
+                                        "> 'Tight kick|1005",
+                                        "---",
+                                        "'Scale|0",
+                                        "> 50%|21",
+                                        "> 75%|22",
+                                        "> 100%|23|ticked",
+                                        "> 125%|24",
+                                        "> 150%|25",
+                                        "> 200%|26" };
         EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1)), plain);
         EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -2)), plain);
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tests/host/openplugin.h"
+#include "tools/hosting/openplugin.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/openplugin.h"
+#include "tools/hosting/openplugin.h"
 
 enum class bundle { vst3, lv2 };
 

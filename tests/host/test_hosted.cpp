@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "plugin/factorypresets.h"
 #include "tests/host/loadbundle.h"
 #include "tests/support/referenceengine.h"
-#include "tools/lv2presets/presetlabel.h"
 
 namespace
 {

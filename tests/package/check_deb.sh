@@ -23,6 +23,7 @@ expected=(
     usr/lib/lv2/okavel-presets.lv2/manifest.ttl
     usr/lib/lv2/okavel-presets.lv2/tight-kick.ttl
     usr/share/okavel/presets/tight-kick.txt
+    "usr/share/vst3/presets/Dovetail Audio/Okavel/Tight kick.vstpreset"
     usr/bin/okavel
     usr/bin/okavel-render
     usr/share/applications/audio.okavel.okavel.desktop

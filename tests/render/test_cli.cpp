@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "plugin/factorypresets.h"
 #include "tests/support/harness.h"
 
 namespace
@@ -540,6 +541,87 @@ namespace
             EXPECT_EQ (juce::StringArray::fromLines (r.output.trimEnd()).size(), 1) << c.what << ": " << r.output;
             EXPECT_EQ (out.loadFileAsString(), "precious") << c.what;
         }
+    }
+}
+
+namespace
+{
+    // The factory presets by name: the same renders as their files, listed with what each is
+    // for, their values shown by --list-params, and the refusal of an unknown name saying
+    // where they are.
+    TEST_F (Cli, FactoryPresetsByName)
+    {
+        const auto listed = run ({ "--list-presets" });
+        ASSERT_EQ (listed.code, 0) << listed.output;
+        const auto lines = juce::StringArray::fromLines (listed.output.trimEnd());
+        const auto& library = factorypresets();
+        ASSERT_EQ (lines.size(), (int) library.size()) << listed.output;
+        for (size_t i = 0; i < library.size(); ++i)
+        {
+            const auto& line = lines[(int) i];
+            EXPECT_TRUE (line.startsWith (library[i].file + " ")) << line;
+            const auto purpose = line.substring (line.indexOf (library[i].name) + library[i].name.length()).trim();
+            EXPECT_TRUE (line.contains (" " + library[i].name + " ") && purpose.length() >= 20) << "no purpose given: " << line;
+        }
+
+        auto render = [&] (const juce::String& preset) {
+            const auto out = folder.getChildFile ("out.wav");
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--preset", preset });
+            EXPECT_EQ (r.code, 0) << preset << ": " << r.output;
+            return read (out);
+        };
+        const auto fromfile = render (juce::String (OKAVEL_PRESETS_DIR) + "/tight-kick.txt");
+        for (const auto* name : { "tight-kick", "Tight kick", "tight-kick.txt", "TIGHT KICK" })
+        {
+            const auto byname = render (name);
+            ASSERT_EQ (byname.getNumSamples(), fromfile.getNumSamples()) << name;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < byname.getNumSamples(); ++i)
+                    ASSERT_EQ (byname.getSample (c, i), fromfile.getSample (c, i)) << name << " " << c << " " << i;
+        }
+
+        // The values the preset sets, in the hosts' texts.
+        const auto values = run ({ "--list-params", "--preset", "tight-kick" });
+        ASSERT_EQ (values.code, 0) << values.output;
+        const std::pair<const char*, const char*> shown[] = { { "freq ", " 55hz " }, { "lowpass ", " 150hz " }, { "dry ", " 0.631 " } };
+        for (const auto& [id, text] : shown)
+        {
+            const auto line = values.output.fromFirstOccurrenceOf ("\n" + juce::String (id), false, false).upToFirstOccurrenceOf ("\n", false, false);
+            EXPECT_TRUE (line.contains (text)) << id << ": " << line;
+        }
+        EXPECT_EQ (run ({ "--list-params", "--preset", "nope" }).code, 1);
+
+        const auto unknown = run ({ input.getFullPathName(), folder.getChildFile ("o.wav").getFullPathName(), "--preset", "tight" });
+        EXPECT_EQ (unknown.code, 1);
+        EXPECT_EQ (juce::StringArray::fromLines (unknown.output.trimEnd()).size(), 1) << unknown.output;
+        for (const auto* says : { "no such file", "tight-kick", "--list-presets", "resources/presets" })
+            EXPECT_TRUE (unknown.output.contains (says)) << says << ": " << unknown.output;
+    }
+
+    // Each preset's sub, brought to one loudness, still differs from every other's: the
+    // presets differ in pitch, timing and what they key on, not in level alone.
+    TEST_F (Cli, FactoryPresetsDifferByMoreThanLoudness)
+    {
+        std::vector<juce::AudioBuffer<float>> subs;
+        for (const auto& preset : factorypresets())
+        {
+            const auto out = folder.getChildFile ("sub.wav");
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--preset", preset.file, "--dry", "0" });
+            ASSERT_EQ (r.code, 0) << r.output;
+            auto sub = read (out);
+            const double rms = sub.getRMSLevel (0, 0, sub.getNumSamples());
+            ASSERT_GT (rms, 1e-4) << preset.file;
+            sub.applyGain ((float) (1.0 / rms));
+            subs.push_back (sub);
+        }
+        for (size_t i = 0; i < subs.size(); ++i)
+            for (size_t j = i + 1; j < subs.size(); ++j)
+            {
+                juce::AudioBuffer<float> difference (subs[i]);
+                difference.addFrom (0, 0, subs[j], 0, 0, difference.getNumSamples(), -1.0f);
+                const double rms = difference.getRMSLevel (0, 0, difference.getNumSamples());
+                EXPECT_GT (20.0 * std::log10 (rms), -10.0) << factorypresets()[i].file << " against " << factorypresets()[j].file;
+            }
     }
 }
 

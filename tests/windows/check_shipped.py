@@ -187,6 +187,14 @@ def main():
         for name in presets:
             if not archive.read(name).decode().strip().startswith("3,"):
                 fail(f"{name} is not preset text")
+            # And each as a VST3 preset, named as menus name it ("tight-kick" is "Tight kick").
+            label = name.rsplit("/", 1)[1][:-4].replace("-", " ")
+            vstpreset = f"{top}/VST3 Presets/{company}/Okavel/{label[:1].upper() + label[1:]}.vstpreset"
+            try:
+                if archive.read(vstpreset)[:4] != b"VST3":
+                    fail(f"{vstpreset} is not a VST3 preset")
+            except KeyError:
+                fail(f"the zip has no {vstpreset}")
         check_guide(archive, top)
         for kind, member in binaries.items():
             try:

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "framework/dovetail_unitsparameter.h"
+#include "plugin/factorypresets.h"
 #include "plugin/parameters.h"
 #include "render/presetfile.h"
-#include "tools/lv2presets/presetlabel.h"
 
 namespace
 {
