@@ -15,6 +15,8 @@ packages=(
   # tests and benchmarks (ccache, when there, keeps compiled objects between builds)
   libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev mda-lv2 lv2file lv2proc lilv-utils ccache gdb
   xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
+  # readers of the renderer's output other than JUCE's (tests/render)
+  sox libsox-fmt-base sndfile-programs
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux
   # the renderer benchmark (bench/render_memory.sh)
