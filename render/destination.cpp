@@ -266,15 +266,8 @@ bool destination::check (juce::String& error) const
         return true;
     if (exists)
     {
-        if (direct)
+        if (S_ISREG (existing.st_mode) || direct)
             return true;
-        if (S_ISREG (existing.st_mode))
-        {
-            if (replace)
-                return true;
-            error = prefix + "the file exists; give --overwrite to replace it";
-            return false;
-        }
         error = prefix + "it is " + kindof (existing.st_mode);
         return false;
     }
@@ -289,6 +282,14 @@ bool destination::check (juce::String& error) const
         return false;
     }
     return true;
+}
+
+bool destination::checkreplace (juce::String& error) const
+{
+    if (replace || ! exists || direct || given == "-")
+        return true;
+    error = "cannot write " + what + " \"" + given + "\": the file exists; give --overwrite to replace it";
+    return false;
 }
 
 bool destination::open (juce::String& error)

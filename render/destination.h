@@ -20,9 +20,12 @@ public:
     destination (const juce::String& path, const juce::String& what, bool replace);
     ~destination(); // removes the temporary file unless published
 
-    // Refuses a folder or anything else that cannot be written in place, and an existing file
-    // it may not replace; reports why.
+    // Refuses a folder or anything else that cannot be written in place; reports why.
     bool check (juce::String& error) const;
+
+    // Refuses an existing file it may not replace: asked last, after every other mistake has
+    // had its say.
+    bool checkreplace (juce::String& error) const;
 
     // Creates the temporary file or opens the stream target.
     bool open (juce::String& error);

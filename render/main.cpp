@@ -241,6 +241,9 @@ int main (int argc, char* argv[])
         return fail (error);
     if (! configure (processor, options, error))
         return fail (error);
+    for (auto* d : outputs)
+        if (! d->checkreplace (error))
+            return fail (error);
 
     const auto gain = (float) std::pow (10.0, options.gaindb / 20.0);
     auto tail = plantail (options, rate);
