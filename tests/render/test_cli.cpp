@@ -14,84 +14,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/render/rendercli.h"
 #include "tests/support/harness.h"
 
 namespace
 {
-    struct result
-    {
-        int code;
-        juce::String output;
-    };
-
-    // OKAVEL_RENDER_UNDER_TEST runs these tests against another build of the renderer.
-    juce::String renderbinary()
-    {
-        const auto* other = std::getenv ("OKAVEL_RENDER_UNDER_TEST");
-        return other != nullptr ? juce::String (other) : juce::String (OKAVEL_RENDER_BIN);
-    }
-
-    // Starts the renderer with stdout and stderr sent to the given descriptors (-1: /dev/null).
-    // posix_spawn rather than juce::ChildProcess, which drops empty arguments and hides the
-    // process id a signal needs.
-    pid_t spawn (juce::StringArray args, int outfd = -1, int errfd = -1)
-    {
-        args.insert (0, renderbinary());
-        std::vector<std::string> storage;
-        for (const auto& a : args)
-            storage.push_back (a.toStdString());
-        std::vector<char*> argv;
-        for (auto& a : storage)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        for (const auto& [from, to] : { std::pair { outfd, STDOUT_FILENO }, std::pair { errfd, STDERR_FILENO } })
-        {
-            if (from >= 0)
-                posix_spawn_file_actions_adddup2 (&actions, from, to);
-            else
-                posix_spawn_file_actions_addopen (&actions, to, "/dev/null", O_WRONLY, 0);
-        }
-        pid_t pid = -1;
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
-        return pid;
-    }
-
-    int waitfor (pid_t pid)
-    {
-        int status = 0;
-        waitpid (pid, &status, 0);
-        return status;
-    }
-
-    // Runs to the end; returns the exit code and what it wrote to stdout (and stderr, when
-    // `withstderr`), as bytes.
-    int runinto (const juce::StringArray& args, juce::MemoryBlock& output, bool withstderr)
-    {
-        int fds[2];
-        if (pipe2 (fds, O_CLOEXEC) != 0)
-            return -1;
-        const auto pid = spawn (args, fds[1], withstderr ? fds[1] : -1);
-        close (fds[1]);
-        char buffer[65536];
-        for (ssize_t n; (n = read (fds[0], buffer, sizeof (buffer))) > 0;)
-            output.append (buffer, (size_t) n);
-        close (fds[0]);
-        if (pid < 0)
-            return -1;
-        const int status = waitfor (pid);
-        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    }
-
-    result run (const juce::StringArray& args)
-    {
-        juce::MemoryBlock output;
-        const int code = runinto (args, output, true);
-        return { code, output.toString() };
-    }
+    using namespace rendercli;
 
     class Cli : public ::testing::Test
     {
@@ -208,8 +136,8 @@ namespace
         EXPECT_EQ (p.parameters().getParameter ("monitor")->getCurrentValueAsText(), "on");
 
         // And back in through --state.
-        const auto again = run ({ input.getFullPathName(), out.getFullPathName(), "--overwrite", "--state", state.getFullPathName(), "--quiet", "--save-state",
-                                  folder.getChildFile ("t.okavel").getFullPathName() });
+        const auto again = run ({ input.getFullPathName(), out.getFullPathName(), "--overwrite", "--state", state.getFullPathName(), "--quiet",
+                                  "--save-state", folder.getChildFile ("t.okavel").getFullPathName() });
         ASSERT_EQ (again.code, 0) << again.output;
         EXPECT_EQ (folder.getChildFile ("t.okavel").loadFileAsString(), state.loadFileAsString());
     }
@@ -410,7 +338,9 @@ namespace
         for (auto& [preset, audio] : renders)
         {
             const auto out = folder.getChildFile ("out.wav"), state = folder.getChildFile ("state.txt");
-            juce::StringArray args { input.getFullPathName(), out.getFullPathName(), "--quiet", "--overwrite", "--save-state", state.getFullPathName() };
+            juce::StringArray args {
+                input.getFullPathName(), out.getFullPathName(), "--quiet", "--overwrite", "--save-state", state.getFullPathName()
+            };
             if (preset != "defaults")
                 args.addArray (juce::StringArray { "--preset", preset });
             const auto r = run (args);
@@ -915,7 +845,9 @@ namespace
         const failure cases[] = {
             { "output", { "kicks.wav", "small/full.wav", "--overwrite" }, "cannot write output \"small/full.wav\": No space left on device" },
             { "new output", { "kicks.wav", "small/new.wav" }, "cannot write output \"small/new.wav\": No space left on device" },
-            { "plot", { "kicks.wav", "out.wav", "--overwrite", "--plot", "small/full.png" }, "cannot write plot \"small/full.png\": No space left on device" },
+            { "plot",
+              { "kicks.wav", "out.wav", "--overwrite", "--plot", "small/full.png" },
+              "cannot write plot \"small/full.png\": No space left on device" },
             { "state",
               { "kicks.wav", "out.wav", "--overwrite", "--save-state", "small/full.state" },
               "cannot write state file \"small/full.state\": No space left on device" },
