@@ -15,7 +15,8 @@
 // What the notice bar says while no audio device is open (the project's patch to JUCE's
 // window shows it): two short lines at the editor's smallest width.
 #ifndef JUCE_STANDALONE_NO_DEVICE_NOTICE
-#if JUCE_LINUX || JUCE_BSD
+// Ahead of JUCE's headers, so by the compiler's own names for the systems JACK runs on.
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
 #define JUCE_STANDALONE_NO_DEVICE_NOTICE "No audio device is open: connect a sound card or start JACK, then choose it in Settings"
 #else
 #define JUCE_STANDALONE_NO_DEVICE_NOTICE "No audio device is open: connect a sound card, then choose it in Settings"
