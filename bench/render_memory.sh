@@ -36,6 +36,7 @@ for render in "${renders[@]}"; do
     for name in 10min 2h; do
         seconds=$([ "$name" = 2h ] && echo 7200 || echo 600)
         for bits in 32 16; do
+            rm -f "$work/out.wav" # older builds know no --overwrite
             if /usr/bin/time -v -o "$work/time.txt" "$render" "$work/$name.wav" "$work/out.wav" --bits "$bits" --quiet 2> "$work/errors.txt"; then
                 wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i]; print s }' "$work/time.txt")
                 rss=$(awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/time.txt")

@@ -1,13 +1,26 @@
-// The Standalone format's application: JUCE's own, with three additions. Without a display it
+// The Standalone format's application: JUCE's own, with four additions. Without a display it
 // says so and exits with a failure instead of crashing while it builds its window; its window
-// stays whole on its screen (title bar included) whenever the editor resizes it; and when a
-// JACK server runs it plays through JACK unless the user saved an audio setup of their own.
+// stays whole on its screen (title bar included) whenever the editor resizes it; when a JACK
+// server runs it plays through JACK unless the user saved an audio setup of their own; and
+// when no audio device opens it says so, in its notice bar and on standard error, with what
+// to do.
 #include <cstdlib>
 #include <iostream>
 
 #if JUCE_JACK
 #include <dlfcn.h>
 #include <jack/jack.h>
+#endif
+
+// What the notice bar says while no audio device is open (the project's patch to JUCE's
+// window shows it): two short lines at the editor's smallest width.
+#ifndef JUCE_STANDALONE_NO_DEVICE_NOTICE
+// Ahead of JUCE's headers, so by the compiler's own names for the systems JACK runs on.
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+#define JUCE_STANDALONE_NO_DEVICE_NOTICE "No audio device is open: connect a sound card or start JACK, then choose it in Settings"
+#else
+#define JUCE_STANDALONE_NO_DEVICE_NOTICE "No audio device is open: connect a sound card, then choose it in Settings"
+#endif
 #endif
 
 // The build asks for a custom application, which leaves JUCE's class out of its own copy of
@@ -143,6 +156,9 @@ public:
             appProperties.getUserSettings(), false, preferred, nullptr, configurations);
         keep_on_screen (*window);
         window->addComponentListener (&keeper);
+        // For whoever started the app from a terminal, where the bar may go unseen.
+        if (window->getDeviceManager().getCurrentAudioDevice() == nullptr)
+            std::cerr << getApplicationName() << ": " << JUCE_STANDALONE_NO_DEVICE_NOTICE << std::endl;
         return window;
     }
 

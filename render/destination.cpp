@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,6 +133,21 @@ namespace
         return {};
     }
 
+    // Names a finished file only if nothing has that name, atomically: two runs that both
+    // found the name free cannot both take it. EEXIST when something does.
+    bool renamewithoutreplacing (const char* from, const char* to)
+    {
+        if (renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without RENAME_NOREPLACE: a hard link fails on an existing name too.
+        if (link (from, to) != 0)
+            return false;
+        unlink (from);
+        return true;
+    }
+
     mode_t newfilemode()
     {
         const auto mask = umask (0);
@@ -219,9 +235,10 @@ destination::identity destination::identify (const juce::String& path)
     return who;
 }
 
-destination::destination (const juce::String& path, const juce::String& role)
+destination::destination (const juce::String& path, const juce::String& role, bool mayreplace)
     : given (path), what (role), target (followlinks (path.toStdString())), who (identify (path))
 {
+    replace = mayreplace;
     exists = given == "-" ? fstat (STDOUT_FILENO, &existing) == 0 : stat (given.toRawUTF8(), &existing) == 0;
     statfailure = exists ? 0 : errno;
     direct = given == "-" || (exists && (S_ISCHR (existing.st_mode) || S_ISFIFO (existing.st_mode)));
@@ -265,6 +282,14 @@ bool destination::check (juce::String& error) const
         return false;
     }
     return true;
+}
+
+bool destination::checkreplace (juce::String& error) const
+{
+    if (replace || ! exists || direct || given == "-")
+        return true;
+    error = "cannot write " + what + " \"" + given + "\": the file exists; give --overwrite to replace it";
+    return false;
 }
 
 bool destination::open (juce::String& error)
@@ -382,9 +407,12 @@ bool destination::publish (juce::String& error)
 {
     if (! direct)
     {
-        if (rename (temporaries[slot], target.toRawUTF8()) != 0)
+        if (! (replace ? rename (temporaries[slot], target.toRawUTF8()) == 0 : renamewithoutreplacing (temporaries[slot], target.toRawUTF8())))
         {
-            error = "cannot write " + what + " \"" + given + "\": " + reason (errno);
+            error = "cannot write " + what + " \"" + given + "\": "
+                    + (errno == EEXIST
+                           ? juce::String ("a file of that name appeared while rendering and was left as it is; give --overwrite to replace it")
+                           : reason (errno));
             return false;
         }
         temporaryused[slot] = 0;

@@ -15,11 +15,17 @@ class destination
 {
 public:
     // `path` as given on the command line; `what` names it in messages ("output", "plot").
-    destination (const juce::String& path, const juce::String& what);
+    // An existing file is replaced only when `replace` says so (--overwrite); a stream is
+    // written to either way.
+    destination (const juce::String& path, const juce::String& what, bool replace);
     ~destination(); // removes the temporary file unless published
 
     // Refuses a folder or anything else that cannot be written in place; reports why.
     bool check (juce::String& error) const;
+
+    // Refuses an existing file it may not replace: asked last, after every other mistake has
+    // had its say.
+    bool checkreplace (juce::String& error) const;
 
     // Creates the temporary file or opens the stream target.
     bool open (juce::String& error);
@@ -37,7 +43,8 @@ public:
     // any write error.
     bool finish (juce::String& error);
 
-    // Renames the finished file over the target (nothing to do for a stream target).
+    // Renames the finished file over the target (nothing to do for a stream target); where it
+    // may not replace a file, fails if one of that name has appeared since check().
     bool publish (juce::String& error);
 
     // Identity for "is this the same file": device and inode when it exists, the resolved
@@ -68,7 +75,7 @@ private:
     identity who;
     struct stat existing
     {};
-    bool exists = false, direct = false, unnamed = false;
+    bool exists = false, direct = false, unnamed = false, replace = false;
     int statfailure = 0; // errno of the look at the path, when it does not exist
     int slot = -1;
     std::unique_ptr<fdstream> out;

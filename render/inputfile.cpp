@@ -49,6 +49,11 @@ bool openinput (const juce::String& path, inputaudio& into, juce::String& error)
         error = prefix + whatisnotafile (s.st_mode);
         return false;
     }
+    if (s.st_size == 0)
+    {
+        error = prefix + "the file is empty (0 bytes), not audio; was it written completely?";
+        return false;
+    }
     const int probe = open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (probe < 0)
     {
@@ -105,5 +110,10 @@ bool openinput (const juce::String& path, inputaudio& into, juce::String& error)
     }
     // The reader pads with silence up to its length: make that what is really there.
     into.reader->lengthInSamples = into.frames;
+    if (into.frames == 0)
+    {
+        error = prefix + "the input holds no audio (a header without samples); nothing to render";
+        return false;
+    }
     return true;
 }

@@ -11,6 +11,6 @@ struct inputaudio
     bool headerlies() const { return promised > frames; }
 };
 
-// Opens `path`; on failure says why: missing, a folder, a FIFO, unreadable, or which
-// encoding it cannot decode.
+// Opens `path`; on failure says why: missing, empty, a folder, a FIFO, unreadable, which
+// encoding it cannot decode, or that it holds no audio.
 bool openinput (const juce::String& path, inputaudio& into, juce::String& error);

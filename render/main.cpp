@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "audiowriter.h"
 #include "destination.h"
 #include "inputfile.h"
 #include "options.h"
@@ -14,7 +15,6 @@
 #include "presetlibrary.h"
 #include "rendersession.h"
 #include "statefile.h"
-#include "wavoutput.h"
 
 namespace
 {
@@ -36,25 +36,6 @@ namespace
         }
     }
 
-    // The state, program, preset and parameter values asked for, in that order.
-    bool applysettings (OkavelAudioProcessor& processor, const renderoptions& options, juce::String& error)
-    {
-        if (options.statefile.isNotEmpty() && ! loadstatefile (processor, options.statefile, error))
-            return false;
-        if (options.program > 0)
-        {
-            // No host message loop here: run the glide to its end at once.
-            processor.setCurrentProgram (options.program - 1);
-            while (processor.programs().gliding())
-                processor.programs().glidestep();
-        }
-        if (options.presetfile.isNotEmpty() && ! loadpreset (processor, options.presetfile, error))
-            return false;
-        for (const auto& id : options.parameterorder)
-            processor.parameters().getParameter (id)->setValueNotifyingHost (options.parametervalues.at (id));
-        return true;
-    }
-
     // What tells one render from another: the program and preset chosen and every parameter
     // away from its default, as host texts ("program 3 (Deep), preset tight-kick, freq 55hz,
     // wet 0.300"); or "defaults".
@@ -65,6 +46,8 @@ namespace
             parts.add ("program " + juce::String (options.program) + " (" + p.getProgramName (options.program - 1) + ")");
         if (options.presetfile.isNotEmpty())
             parts.add ("preset " + presetname (options.presetfile));
+        if (options.gaindb != 0.0)
+            parts.add ("gain " + juce::String (options.gaindb, 1) + " dB");
         for (const auto& row : parametertable)
         {
             auto* param = p.parameters().getParameter (row.id);
@@ -109,15 +92,87 @@ namespace
     // written in place or that would overwrite the input or another output.
     bool planoutputs (const renderoptions& options, juce::OwnedArray<destination>& outputs, juce::String& error)
     {
-        outputs.add (new destination (options.output, "output"));
+        outputs.add (new destination (options.output, "output", options.overwrite));
         if (options.plotfile.isNotEmpty())
-            outputs.add (new destination (options.plotfile, "plot"));
+            outputs.add (new destination (options.plotfile, "plot", options.overwrite));
         if (options.savestatefile.isNotEmpty())
-            outputs.add (new destination (options.savestatefile, "state file"));
+            outputs.add (new destination (options.savestatefile, "state file", options.overwrite));
         for (auto* d : outputs)
             if (! d->check (error))
                 return false;
         return checkdistinct (options.input, outputs, error);
+    }
+
+    // The format the output's name asks for and a sample size it holds.
+    bool planformat (const renderoptions& options, const destination& audioout, outputformat& format, int& bits, juce::String& error)
+    {
+        if (! formatfromname (options.output, ! audioout.seekable(), format, error))
+            return false;
+        bits = options.bits != 0 ? options.bits : defaultbits (format);
+        return checkbits (format, bits, error);
+    }
+
+    // Everything the command line sets on the plug-in before it renders, in the order a user
+    // would do it in a host: state, program, preset, parameters, then the oscillator's phase.
+    bool configure (OkavelAudioProcessor& processor, const renderoptions& options, juce::String& error)
+    {
+        if (options.statefile.isNotEmpty() && ! loadstatefile (processor, options.statefile, error))
+            return false;
+        if (options.program > 0)
+        {
+            // No host message loop here: run the glide to its end at once.
+            processor.setCurrentProgram (options.program - 1);
+            while (processor.programs().gliding())
+                processor.programs().glidestep();
+        }
+        if (options.presetfile.isNotEmpty() && ! loadpreset (processor, options.presetfile, error))
+            return false;
+        for (const auto& id : options.parameterorder)
+            processor.parameters().getParameter (id)->setValueNotifyingHost (options.parametervalues.at (id));
+        if (options.phase >= 0.0)
+            processor.setsubphase (options.phase);
+        return true;
+    }
+
+    tailplan plantail (const renderoptions& options, double rate)
+    {
+        tailplan tail;
+        tail.untilquiet = options.tailauto;
+        tail.frames = (juce::int64) std::llround ((options.tailauto ? tailcap : options.tailseconds) * rate);
+        tail.floor = (float) std::pow (10.0, tailfloordb / 20.0);
+        tail.quietframes = (juce::int64) std::llround (tailquiet * rate);
+        return tail;
+    }
+
+    // How long a tail until quiet turns out, found by rendering it once without writing, for
+    // an output that needs its length first: a plot, or a header sent down a pipe before the
+    // audio. The same settings and blocks give the same samples, so the real render, told
+    // this length, stops where this one did.
+    bool measuretail (const renderoptions& options, inputaudio& input, tailplan& tail, float gain, juce::String& error)
+    {
+        OkavelAudioProcessor measurer;
+        if (! configure (measurer, options, error))
+            return false;
+        renderstats stats;
+        renderjob job { *input.reader, input.frames, options.blocksize, nullptr, tail, gain, nullptr, nullptr };
+        if (! renderstream (measurer, job, stats, error))
+            return false;
+        tail = tailplan {};
+        tail.frames = stats.tailframes;
+        return true;
+    }
+
+    const char* tailnote (const renderoptions& options, const renderstats& stats, double rate)
+    {
+        if (! options.tailauto)
+            return "";
+        return stats.tailframes >= plantail (options, rate).frames ? " (auto: cut at its limit, still sounding)" : " (auto: until quiet)";
+    }
+
+    // "--gain -1.3": the output gain that brings a peak of `peakdb` (at `gaindb`) under full scale.
+    juce::String gainunderfullscale (double peakdb, double gaindb)
+    {
+        return "--gain " + juce::String (std::floor ((gaindb - peakdb - 0.05) * 10.0) / 10.0, 1);
     }
 
     destination* outputfor (juce::OwnedArray<destination>& outputs, const juce::String& role)
@@ -169,7 +224,7 @@ int main (int argc, char* argv[])
     }
     if (options.listparams)
     {
-        if (! applysettings (processor, options, error))
+        if (! configure (processor, options, error))
             return fail (error);
         listparams (processor);
         return 0;
@@ -188,11 +243,20 @@ int main (int argc, char* argv[])
     if (! planoutputs (options, outputs, error))
         return fail (error);
 
-    if (! applysettings (processor, options, error))
+    outputformat format = outputformat::wav;
+    int bits = 0;
+    if (! planformat (options, *outputs[0], format, bits, error))
         return fail (error);
+    if (! configure (processor, options, error))
+        return fail (error);
+    for (auto* d : outputs)
+        if (! d->checkreplace (error))
+            return fail (error);
 
-    if (options.phase >= 0.0)
-        processor.setsubphase (options.phase);
+    const auto gain = (float) std::pow (10.0, options.gaindb / 20.0);
+    auto tail = plantail (options, rate);
+    if (tail.untilquiet && (options.plotfile.isNotEmpty() || ! outputs[0]->seekable()) && ! measuretail (options, input, tail, gain, error))
+        return fail (error);
 
     for (auto* d : outputs)
         if (! d->open (error))
@@ -206,16 +270,16 @@ int main (int argc, char* argv[])
     auto& audioout = *outputfor (outputs, "output");
     renderstats stats;
     {
-        auto writer = createwavwriter (audioout, rate, channels, options.bits, input.frames);
+        auto writer = createaudiowriter (audioout, format, rate, channels, bits, input.frames + tail.frames);
         if (writer == nullptr)
-            return fail ("cannot create a " + juce::String (options.bits) + "-bit WAV writer for \"" + options.output + "\"");
+            return fail ("cannot create a " + juce::String (bits) + "-bit " + formatname (format) + " writer for \"" + options.output + "\"");
 
         std::unique_ptr<plotsummary> plot;
         if (options.plotfile.isNotEmpty())
-            plot = std::make_unique<plotsummary> (rate, input.frames);
+            plot = std::make_unique<plotsummary> (rate, input.frames + tail.frames);
 
         const bool showprogress = ! options.quiet && isatty (STDERR_FILENO) && (double) input.frames > rate * 5.0;
-        renderjob job { reader, input.frames, options.blocksize, *writer, plot.get(), showprogress ? progressbar() : nullptr };
+        renderjob job { reader, input.frames, options.blocksize, writer.get(), tail, gain, plot.get(), showprogress ? progressbar() : nullptr };
         const bool rendered = renderstream (processor, job, stats, error);
         if (showprogress)
             std::fprintf (stderr, "\n");
@@ -256,8 +320,11 @@ int main (int argc, char* argv[])
         juce::StringArray perchannel;
         for (auto n : stats.clipped)
             perchannel.add (juce::String (n));
-        warn (juce::String (clipped) + " samples clipped in the " + juce::String (options.bits)
-              + "-bit output (per channel: " + perchannel.joinIntoString (", ") + "); lower the level or use --bits 32");
+        const double peakdb = 20.0 * std::log10 (stats.peakout);
+        warn (juce::String (clipped) + " samples clipped in the " + juce::String (bits)
+              + "-bit output (per channel: " + perchannel.joinIntoString (", ") + "); it peaks at +" + juce::String (peakdb, 1)
+              + " dBFS: lower the level with " + gainunderfullscale (peakdb, options.gaindb)
+              + (format == outputformat::wav ? " or use --bits 32" : " or write a .wav with --bits 32"));
     }
 
     if (! options.quiet)
@@ -265,6 +332,11 @@ int main (int argc, char* argv[])
         auto* out = summarystream (outputs);
         std::fprintf (out, "%s -> %s\n", infilename.toRawUTF8(), options.output.toRawUTF8());
         std::fprintf (out, "  duration     %.2f s, %d ch, %.0f Hz\n", stats.seconds, channels, rate);
+        if (options.tailauto || options.tailseconds > 0.0)
+            std::fprintf (out, "  tail         %s after the input%s\n", seconds (stats.tailframes, rate).toRawUTF8(),
+                          tailnote (options, stats, rate));
+        if (options.gaindb != 0.0)
+            std::fprintf (out, "  gain         %+.1f dB on the output\n", options.gaindb);
         if (input.headerlies())
             std::fprintf (out, "  input header wrong: promised %lld frames, the file holds %lld\n", (long long) input.promised,
                           (long long) input.frames);

@@ -77,6 +77,59 @@ namespace
     }
 }
 
+// The output's length and level: --tail, --gain, and the hint for a number typed with a
+// decimal comma, which every numeric option's message gives.
+namespace
+{
+    // "; write a decimal number with a point: 45.5" when `text` is a number written with a
+    // decimal comma, as many locales write it; empty otherwise.
+    juce::String decimalcommahint (const juce::String& text)
+    {
+        const auto t = text.trim();
+        double x = 0.0;
+        juce::String word;
+        if (t.indexOfChar (',') < 0 || t.indexOfChar (',') != t.lastIndexOfChar (',') || ! numberandword (t.replaceCharacter (',', '.'), x, word))
+            return {};
+        return "; write a decimal number with a point: " + t.replaceCharacter (',', '.');
+    }
+
+    constexpr double longesttail = 600.0, lowestgain = -96.0, highestgain = 24.0;
+
+    bool parsetail (const juce::String& value, renderoptions& o, juce::String& error)
+    {
+        double x = 0.0;
+        juce::String word;
+        if (value.trim().toLowerCase() == "auto")
+        {
+            o.tailauto = true;
+            return true;
+        }
+        if (numberandword (value, x, word) && (word.isEmpty() || word == "s") && x >= 0.0 && x <= longesttail)
+        {
+            o.tailauto = false;
+            o.tailseconds = x;
+            return true;
+        }
+        error = "option --tail takes seconds from 0 to " + juce::String ((int) longesttail) + " (N, Ns) or auto, not \"" + value + "\""
+                + decimalcommahint (value);
+        return false;
+    }
+
+    bool parseoutputgain (const juce::String& value, renderoptions& o, juce::String& error)
+    {
+        double x = 0.0;
+        juce::String word;
+        if (numberandword (value, x, word) && (word.isEmpty() || word == "db") && x >= lowestgain && x <= highestgain)
+        {
+            o.gaindb = x;
+            return true;
+        }
+        error = "option --gain takes decibels from " + juce::String ((int) lowestgain) + " to +" + juce::String ((int) highestgain)
+                + " (N, Ndb), not \"" + value + "\"" + decimalcommahint (value);
+        return false;
+    }
+}
+
 juce::String acceptedvalues (const parameterfacts& row)
 {
     if (row.isswitch())
@@ -132,7 +185,7 @@ bool readvalue (const parameterfacts& row, const juce::String& text, float& valu
             valid = readgain (word, x, value);
     }
     if (! valid)
-        error = "--" + juce::String (row.id) + " " + text + ": " + row.name + " takes " + acceptedvalues (row);
+        error = "--" + juce::String (row.id) + " " + text + ": " + row.name + " takes " + acceptedvalues (row) + decimalcommahint (text);
     return valid;
 }
 
@@ -142,11 +195,14 @@ juce::String usage()
                       "       okavel-render --list-params [--preset NAME]\n"
                       "       okavel-render --list-presets\n"
                       "\n"
-                      "  IN is a WAV, AIFF or FLAC file. OUT, --plot and --save-state take a file (written\n"
-                      "  beside it under a temporary name and renamed over it only when complete, keeping\n"
-                      "  an existing file's mode; a symlink is written through), a device such as /dev/null,\n"
-                      "  a FIFO, or - for standard output. A folder, the input, or one file named twice is\n"
-                      "  refused before any work; a failed run leaves existing files as they were.\n"
+                      "  IN is a WAV, AIFF or FLAC file. OUT's name says the format written: .wav, .flac,\n"
+                      "  .aif or .aiff (any other name is refused; standard output, a device or a FIFO\n"
+                      "  without one of them gets a WAV). OUT, --plot and --save-state take a file (written\n"
+                      "  beside it under a temporary name and renamed to it only when complete; a symlink\n"
+                      "  is written through), a device such as /dev/null, a FIFO, or - for standard output.\n"
+                      "  An existing file is never replaced unless --overwrite is given (it then keeps its\n"
+                      "  mode). A folder, the input, or one file named twice is refused before any work; a\n"
+                      "  failed run leaves existing files as they were.\n"
                       "\n"
                       "  --<id> VALUE       set a parameter in its own unit, bare or with the unit, as a host's\n"
                       "                     text entry takes it: --freq 45hz --threshold -20db --attack 120ms\n"
@@ -154,7 +210,8 @@ juce::String usage()
                       "                     also take off. --dry and --wet take a gain from 0 to 1, a percentage\n"
                       "                     (--wet 50%) or decibels (--dry -6db; -inf db or off for 0). A value\n"
                       "                     out of range or in another form is refused, naming the range and\n"
-                      "                     forms, which --list-params also lists; the ends are in range\n"
+                      "                     forms, which --list-params also lists; the ends are in range.\n"
+                      "                     Decimals take a point: --freq 45.5\n"
                       "  --program N        select program N (1-{programs}) before rendering\n"
                       "  --state FILE       load a saved state first (at most 1 MB); a state the plug-in\n"
                       "                     rejects is an error\n"
@@ -168,18 +225,31 @@ juce::String usage()
                       "  --save-state FILE  write the state after rendering, as plain text: the plug-in's\n"
                       "                     state without the zero byte it ends with for hosts; --state adds\n"
                       "                     the byte back, and accepts files that have it\n"
+                      "  --overwrite        replace OUT, the plot and the state file if they exist\n"
+                      "  --tail SECONDS     render SECONDS (0 to 600) of silence after the input, so a sub\n"
+                      "                     still sounding when the input ends rings out instead of stopping\n"
+                      "  --tail auto        as long as the output still sounds: until it has stayed below\n"
+                      "                     {floor} dBFS for {quiet} s, at most {cap} s after the input\n"
+                      "  --gain DB          output gain in decibels (-96 to +24), after the plug-in: lowers a\n"
+                      "                     render that clips in 16 or 24 bits\n"
                       "  --block N          block size (default 512)\n"
                       "  --phase P          start the sub-oscillator at phase P (0 <= P < 1 cycles), to line up\n"
                       "                     with a bounce from a host whose instance has been running\n"
-                      "  --bits 16|24|32    output sample format (default 32-bit float); 16 and 24 bits\n"
-                      "                     count and report clipped samples\n"
+                      "  --bits 16|24|32    output sample format: 32 is 32-bit float, WAV only (the default\n"
+                      "                     for .wav); FLAC and AIFF take 16 or 24 (default 24). 16 and 24\n"
+                      "                     bits count and report clipped samples\n"
                       "  --plot FILE.png    draw waveforms, envelope and low-frequency spectrum\n"
                       "  --quiet            no progress bar and no summary\n"
                       "  --list-params      print parameter IDs, names, defaults and value texts; with\n"
                       "                     --preset (or --state, --program, a parameter), the values set\n"
                       "  --list-presets     print the presets that come with Okavel and what each is for\n"
-                      "  --version          print the version (the plug-in's own) and exit\n";
-    return juce::String (text).replace ("{programs}", juce::String (programcount));
+                      "  --version          print the version (the plug-in's own) and exit\n"
+                      "  -h, --help         print this help and exit\n";
+    return juce::String (text)
+        .replace ("{programs}", juce::String (programcount))
+        .replace ("{floor}", juce::String ((int) tailfloordb))
+        .replace ("{quiet}", juce::String (tailquiet))
+        .replace ("{cap}", juce::String ((int) tailcap));
 }
 
 bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String& error)
@@ -188,6 +258,11 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
+        if (arg == "-h")
+        {
+            o.help = true;
+            continue;
+        }
         if (! arg.startsWith ("--") || arg == "--")
         {
             positional.add (arg);
@@ -218,6 +293,11 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
         if (name == "version")
         {
             o.version = true;
+            continue;
+        }
+        if (name == "overwrite")
+        {
+            o.overwrite = true;
             continue;
         }
 
@@ -270,10 +350,20 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
             const double p = value.getDoubleValue();
             if (! value.containsOnly ("0123456789.eE-+") || value.isEmpty() || ! (p >= 0.0 && p < 1.0))
             {
-                error = "option --phase takes a number from 0 up to (not including) 1, not \"" + value + "\"";
+                error = "option --phase takes a number from 0 up to (not including) 1, not \"" + value + "\"" + decimalcommahint (value);
                 return false;
             }
             o.phase = p;
+        }
+        else if (name == "tail")
+        {
+            if (! parsetail (value, o, error))
+                return false;
+        }
+        else if (name == "gain")
+        {
+            if (! parseoutputgain (value, o, error))
+                return false;
         }
         else if (name == "state")
             o.statefile = value;

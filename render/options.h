@@ -12,11 +12,14 @@ struct renderoptions
 {
     juce::String input, output;
     int blocksize = 512;
-    int bits = 32;
+    int bits = 0;        // 0: the output format's own (outputformat.h)
     int program = 0;     // 1-based; 0: leave the program alone
     double phase = -1.0; // sub-oscillator start phase in cycles; negative: as a new instance starts
     juce::String statefile, presetfile, savestatefile, plotfile;
-    bool listparams = false, listpresets = false, quiet = false, help = false, version = false;
+    bool listparams = false, listpresets = false, quiet = false, help = false, version = false, overwrite = false;
+    double tailseconds = 0.0;                      // silence rendered after the input, for the sound to ring out
+    bool tailauto = false;                         // instead: until the output falls below tailfloordb, at most tailcap seconds
+    double gaindb = 0.0;                           // applied to the output after the plug-in
     std::map<juce::String, float> parametervalues; // parameter ID -> normalised value
     juce::StringArray parameterorder;              // IDs in the order given
 };
@@ -33,3 +36,7 @@ bool readvalue (const parameterfacts& row, const juce::String& text, float& valu
 juce::String acceptedvalues (const parameterfacts& row);
 
 juce::String usage();
+
+// Where --tail auto stops: the output below this level for tailquiet seconds, or tailcap
+// seconds after the input, whichever comes first.
+constexpr double tailfloordb = -90.0, tailquiet = 0.1, tailcap = 30.0;

@@ -11,18 +11,33 @@
 struct renderstats
 {
     double seconds = 0, peakin = 0, peakout = 0, rmsin = 0, rmsout = 0, submean = 0, elapsed = 0;
+    juce::int64 tailframes = 0;       // rendered after the input
     std::vector<juce::int64> clipped; // per channel: output samples beyond full scale
     juce::int64 totalclipped() const;
 };
 
-// One streamed render: `frames` frames from `reader`, through the processor in host-like
-// blocks, into `writer`. Memory does not depend on the length.
+// After the input, silence goes through the plug-in for `frames` frames; or, when `untilquiet`,
+// until the output has stayed below `floor` (a linear level) for `quietframes` frames, at most
+// `frames` frames. A tail ends once the output is quiet and never cuts into the input.
+struct tailplan
+{
+    juce::int64 frames = 0;
+    bool untilquiet = false;
+    float floor = 0.0f;
+    juce::int64 quietframes = 0;
+};
+
+// One streamed render: `frames` frames from `reader` and the tail after them, through the
+// processor in host-like blocks, times `gain`, into `writer` (none: only measured). Memory
+// does not depend on the length.
 struct renderjob
 {
     juce::AudioFormatReader& reader;
     juce::int64 frames;
     int blocksize;
-    juce::AudioFormatWriter& writer;
+    juce::AudioFormatWriter* writer;
+    tailplan tail;
+    float gain = 1.0f;
     plotsummary* plot = nullptr;
     std::function<void (double)> progress; // fraction done
 };

@@ -17,6 +17,8 @@ packages=(
   # the LV2 tests' own host, on lilv (tests/lv2host)
   liblilv-dev
   xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
+  # readers of the renderer's output other than JUCE's (tests/render)
+  sox libsox-fmt-base sndfile-programs
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux
   # the user guide as HTML for the package and the Windows zip (tools/make_guide_html.py)

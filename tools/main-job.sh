@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash tools/build.sh
 mkdir -p out
 /usr/bin/python3 tools/make_demo_loop.py out/demo-loop.wav
-build/render/okavel-render out/demo-loop.wav out/demo-okavel.wav \
+build/render/okavel-render out/demo-loop.wav out/demo-okavel.wav --overwrite \
     --freq 45hz --wet 0.1 --dry 0.5 --threshold off --plot out/demo-okavel.png \
     --save-state out/demo-okavel.state
 bash tools/install-plugin.sh

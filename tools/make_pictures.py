@@ -151,7 +151,7 @@ def draw(path, source, renders, seconds):
 
 
 def render(renderer, source, output, arguments):
-    subprocess.run([renderer, source, output, "--quiet"] + arguments, check=True)
+    subprocess.run([renderer, source, output, "--quiet", "--overwrite"] + arguments, check=True)
     samples, _ = readwav(output)
     return samples
 
@@ -164,7 +164,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         loop = os.path.join(work, "demo-loop.wav")
         subprocess.run([sys.executable, make_demo_loop.__file__, loop], check=True, stdout=subprocess.DEVNULL)
-        subprocess.run([renderer, loop, os.path.join(work, "demo-okavel.wav"), "--quiet", "--plot",
+        subprocess.run([renderer, loop, os.path.join(work, "demo-okavel.wav"), "--quiet", "--overwrite", "--plot",
                         os.path.join(outdir, "before-after.png")], check=True, cwd=work)
 
         for control, (kind, shown, settings) in CONTROLS.items():

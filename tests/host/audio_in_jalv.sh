@@ -19,7 +19,7 @@ export LV2_PATH="$artefacts/LV2"
 # The state, made by the plug-in's own code through the renderer.
 write_silence "$work/silence.wav"
 "$render" "$work/silence.wav" "$work/out.wav" --program 4 --freq 100hz --dry 0 --save-state "$work/first" >/dev/null
-"$render" "$work/silence.wav" "$work/out.wav" --state "$work/first" --program 1 --freq 20hz --dry 0 --save-state "$work/blob" >/dev/null
+"$render" "$work/silence.wav" "$work/out.wav" --overwrite --state "$work/first" --program 1 --freq 20hz --dry 0 --save-state "$work/blob" >/dev/null
 /usr/bin/python3 "$here/jalvsupport.py" state "$work/blob" "$work/state"
 
 start_jack

@@ -145,7 +145,7 @@ check "lv2ls lists the plug-in" lv2_listed
 /usr/bin/python3 "$here/audiofile.py" kicks "$root/tmp/okavel/kicks.wav" 3
 check "okavel-render --version" test "$(inroot okavel-render --version)" = "okavel-render $version"
 render_frequency() {
-    inroot okavel-render /tmp/okavel/kicks.wav /tmp/okavel/sub.wav --freq 45hz --dry 0 --wet 1 --bits 16 --quiet >&2 || return 1
+    inroot okavel-render /tmp/okavel/kicks.wav /tmp/okavel/sub.wav --overwrite --freq 45hz --dry 0 --wet 1 --bits 16 --quiet >&2 || return 1
     local hz
     hz=$(/usr/bin/python3 "$here/audiofile.py" frequency "$root/tmp/okavel/sub.wav")
     echo "$hz Hz"
@@ -156,7 +156,7 @@ render_presets() {
     local preset count=0
     for preset in "$root"/usr/share/okavel/presets/*.txt; do
         [ -f "$preset" ] || return 1
-        inroot okavel-render /tmp/okavel/kicks.wav /tmp/okavel/sub.wav --preset "${preset#"$root"}" --quiet >&2 || return 1
+        inroot okavel-render /tmp/okavel/kicks.wav /tmp/okavel/sub.wav --overwrite --preset "${preset#"$root"}" --quiet >&2 || return 1
         count=$((count + 1))
     done
     echo "$count presets"

@@ -15,84 +15,12 @@
 #include <unistd.h>
 
 #include "plugin/factorypresets.h"
+#include "tests/render/rendercli.h"
 #include "tests/support/harness.h"
 
 namespace
 {
-    struct result
-    {
-        int code;
-        juce::String output;
-    };
-
-    // OKAVEL_RENDER_UNDER_TEST runs these tests against another build of the renderer.
-    juce::String renderbinary()
-    {
-        const auto* other = std::getenv ("OKAVEL_RENDER_UNDER_TEST");
-        return other != nullptr ? juce::String (other) : juce::String (OKAVEL_RENDER_BIN);
-    }
-
-    // Starts the renderer with stdout and stderr sent to the given descriptors (-1: /dev/null).
-    // posix_spawn rather than juce::ChildProcess, which drops empty arguments and hides the
-    // process id a signal needs.
-    pid_t spawn (juce::StringArray args, int outfd = -1, int errfd = -1)
-    {
-        args.insert (0, renderbinary());
-        std::vector<std::string> storage;
-        for (const auto& a : args)
-            storage.push_back (a.toStdString());
-        std::vector<char*> argv;
-        for (auto& a : storage)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        for (const auto& [from, to] : { std::pair { outfd, STDOUT_FILENO }, std::pair { errfd, STDERR_FILENO } })
-        {
-            if (from >= 0)
-                posix_spawn_file_actions_adddup2 (&actions, from, to);
-            else
-                posix_spawn_file_actions_addopen (&actions, to, "/dev/null", O_WRONLY, 0);
-        }
-        pid_t pid = -1;
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
-        return pid;
-    }
-
-    int waitfor (pid_t pid)
-    {
-        int status = 0;
-        waitpid (pid, &status, 0);
-        return status;
-    }
-
-    // Runs to the end; returns the exit code and what it wrote to stdout (and stderr, when
-    // `withstderr`), as bytes.
-    int runinto (const juce::StringArray& args, juce::MemoryBlock& output, bool withstderr)
-    {
-        int fds[2];
-        if (pipe2 (fds, O_CLOEXEC) != 0)
-            return -1;
-        const auto pid = spawn (args, fds[1], withstderr ? fds[1] : -1);
-        close (fds[1]);
-        char buffer[65536];
-        for (ssize_t n; (n = read (fds[0], buffer, sizeof (buffer))) > 0;)
-            output.append (buffer, (size_t) n);
-        close (fds[0]);
-        if (pid < 0)
-            return -1;
-        const int status = waitfor (pid);
-        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    }
-
-    result run (const juce::StringArray& args)
-    {
-        juce::MemoryBlock output;
-        const int code = runinto (args, output, true);
-        return { code, output.toString() };
-    }
+    using namespace rendercli;
 
     class Cli : public ::testing::Test
     {
@@ -209,8 +137,8 @@ namespace
         EXPECT_EQ (p.parameters().getParameter ("monitor")->getCurrentValueAsText(), "on");
 
         // And back in through --state.
-        const auto again = run ({ input.getFullPathName(), out.getFullPathName(), "--state", state.getFullPathName(), "--quiet", "--save-state",
-                                  folder.getChildFile ("t.okavel").getFullPathName() });
+        const auto again = run ({ input.getFullPathName(), out.getFullPathName(), "--overwrite", "--state", state.getFullPathName(), "--quiet",
+                                  "--save-state", folder.getChildFile ("t.okavel").getFullPathName() });
         ASSERT_EQ (again.code, 0) << again.output;
         EXPECT_EQ (folder.getChildFile ("t.okavel").loadFileAsString(), state.loadFileAsString());
     }
@@ -258,7 +186,7 @@ namespace
         };
         for (const auto& [id, text, expected] : taken)
         {
-            const auto r = run ({ in, o, juce::String ("--") + id, text, "--quiet", "--save-state", state.getFullPathName() });
+            const auto r = run ({ in, o, juce::String ("--") + id, text, "--quiet", "--overwrite", "--save-state", state.getFullPathName() });
             ASSERT_EQ (r.code, 0) << id << " " << text << ": " << r.output;
             // The saved state keeps six digits: the expected value makes the same round trip.
             OkavelAudioProcessor p, reference, loaded;
@@ -335,7 +263,7 @@ namespace
         EXPECT_TRUE (clipped.output.contains ("sub level    mean oscillator amplitude -")) << clipped.output;
         EXPECT_TRUE (clipped.output.contains (" dBFS\n  time")) << clipped.output;
 
-        const auto clean = run ({ input.getFullPathName(), out.getFullPathName(), "--wet", "0.1", "--plot", plot.getFullPathName() });
+        const auto clean = run ({ input.getFullPathName(), out.getFullPathName(), "--overwrite", "--wet", "0.1", "--plot", plot.getFullPathName() });
         ASSERT_EQ (clean.code, 0) << clean.output;
         EXPECT_EQ (redpixels (plot), 0);
     }
@@ -411,7 +339,9 @@ namespace
         for (auto& [preset, audio] : renders)
         {
             const auto out = folder.getChildFile ("out.wav"), state = folder.getChildFile ("state.txt");
-            juce::StringArray args { input.getFullPathName(), out.getFullPathName(), "--quiet", "--save-state", state.getFullPathName() };
+            juce::StringArray args {
+                input.getFullPathName(), out.getFullPathName(), "--quiet", "--overwrite", "--save-state", state.getFullPathName()
+            };
             if (preset != "defaults")
                 args.addArray (juce::StringArray { "--preset", preset });
             const auto r = run (args);
@@ -939,7 +869,7 @@ namespace
             target.replaceWithText ("old");
             chmod (target.getFullPathName().toRawUTF8(), 0640);
             symlink ("empty/target.wav", link.getFullPathName().toRawUTF8());
-            const auto r = run ({ "kicks.wav", "tolink.wav", "--quiet" });
+            const auto r = run ({ "kicks.wav", "tolink.wav", "--quiet", "--overwrite" });
             EXPECT_EQ (r.code, 0) << r.output;
             EXPECT_TRUE (link.isSymbolicLink());
             juce::MemoryBlock written;
@@ -998,7 +928,7 @@ namespace
         {
             // Named .wav whatever they hold: the renderer goes by content.
             fixture ("honest.wav", c.honest);
-            ASSERT_EQ (run ({ "honest.wav", "honest-out.wav", "--quiet" }).code, 0) << c.what;
+            ASSERT_EQ (run ({ "honest.wav", "honest-out.wav", "--quiet", "--overwrite" }).code, 0) << c.what;
             fixture ("lie.wav", c.file);
             folder.getChildFile ("lie-out.wav").deleteFile();
             const auto before = snapshot (folder);
@@ -1049,11 +979,13 @@ namespace
             const char* message;
         };
         const failure cases[] = {
-            { "output", { "kicks.wav", "small/full.wav" }, "cannot write output \"small/full.wav\": No space left on device" },
+            { "output", { "kicks.wav", "small/full.wav", "--overwrite" }, "cannot write output \"small/full.wav\": No space left on device" },
             { "new output", { "kicks.wav", "small/new.wav" }, "cannot write output \"small/new.wav\": No space left on device" },
-            { "plot", { "kicks.wav", "out.wav", "--plot", "small/full.png" }, "cannot write plot \"small/full.png\": No space left on device" },
+            { "plot",
+              { "kicks.wav", "out.wav", "--overwrite", "--plot", "small/full.png" },
+              "cannot write plot \"small/full.png\": No space left on device" },
             { "state",
-              { "kicks.wav", "out.wav", "--save-state", "small/full.state" },
+              { "kicks.wav", "out.wav", "--overwrite", "--save-state", "small/full.state" },
               "cannot write state file \"small/full.state\": No space left on device" },
         };
         const auto before = snapshot (folder);
@@ -1100,7 +1032,7 @@ namespace
         for (const int signal : signals)
         {
             const auto before = snapshot (folder);
-            const auto pid = spawn ({ "kicks.wav", "out.wav", "--plot", "stuck.fifo", "--save-state", "s.state" });
+            const auto pid = spawn ({ "kicks.wav", "out.wav", "--overwrite", "--plot", "stuck.fifo", "--save-state", "s.state" });
             ASSERT_GT (pid, 0);
             for (int i = 0; i < 1000 && ! writesin (pid, folder, input); ++i)
                 juce::Thread::sleep (10);
@@ -1118,8 +1050,8 @@ namespace
         const auto dry = reference ({ "kicks.wav", "--wet", "0" }), wet = reference ({ "kicks.wav", "--wet", "1" });
         for (int round = 0; round < 3; ++round)
         {
-            const auto a = spawn ({ "kicks.wav", "out.wav", "--wet", "0", "--block", "64" });
-            const auto b = spawn ({ "kicks.wav", "out.wav", "--wet", "1", "--block", "64" });
+            const auto a = spawn ({ "kicks.wav", "out.wav", "--overwrite", "--wet", "0", "--block", "64" });
+            const auto b = spawn ({ "kicks.wav", "out.wav", "--overwrite", "--wet", "1", "--block", "64" });
             const int sa = waitfor (a), sb = waitfor (b);
             EXPECT_TRUE (WIFEXITED (sa) && WEXITSTATUS (sa) == 0);
             EXPECT_TRUE (WIFEXITED (sb) && WEXITSTATUS (sb) == 0);
@@ -1143,18 +1075,18 @@ namespace
 
         for (const auto* bits : { "16", "24" })
         {
-            const auto r = run ({ "loud.wav", "int.wav", "--bits", bits });
+            const auto r = run ({ "loud.wav", "int.wav", "--overwrite", "--bits", bits });
             EXPECT_EQ (r.code, 0) << r.output;
             EXPECT_TRUE (r.output.contains ("warning: " + juce::String (beyond) + " samples clipped in the " + bits + "-bit output")) << r.output;
             EXPECT_TRUE (r.output.contains ("clipped      " + juce::String (beyond) + " samples")) << r.output;
         }
-        const auto r = run ({ "loud.wav", "float.wav" });
+        const auto r = run ({ "loud.wav", "float.wav", "--overwrite" });
         EXPECT_FALSE (r.output.contains ("clipped")) << "32-bit float keeps the overs: " << r.output;
     }
 
     TEST_F (Hostile, StateFilesAreTextAndOldOnesStillLoad)
     {
-        ASSERT_EQ (run ({ "kicks.wav", "o.wav", "--program", "5", "--wet", "0.4", "--save-state", "s.state", "--quiet" }).code, 0);
+        ASSERT_EQ (run ({ "kicks.wav", "o.wav", "--overwrite", "--program", "5", "--wet", "0.4", "--save-state", "s.state", "--quiet" }).code, 0);
         juce::MemoryBlock saved;
         state.loadFileAsData (saved);
         ASSERT_GT (saved.getSize(), 0u);
@@ -1172,12 +1104,12 @@ namespace
 
         for (const auto* file : { "s.state", "old.state" })
         {
-            const auto r = run ({ "kicks.wav", "o.wav", "--state", file, "--save-state", "again.state", "--quiet" });
+            const auto r = run ({ "kicks.wav", "o.wav", "--overwrite", "--state", file, "--save-state", "again.state", "--quiet" });
             EXPECT_EQ (r.code, 0) << file << ": " << r.output;
             EXPECT_EQ (folder.getChildFile ("again.state").loadFileAsString(), state.loadFileAsString()) << file;
         }
         // Reading a state file and saving over it in the same run is an update, not a clash.
-        EXPECT_EQ (run ({ "kicks.wav", "o.wav", "--state", "s.state", "--save-state", "s.state", "--quiet" }).code, 0);
+        EXPECT_EQ (run ({ "kicks.wav", "o.wav", "--overwrite", "--state", "s.state", "--save-state", "s.state", "--quiet" }).code, 0);
         EXPECT_EQ (folder.getChildFile ("again.state").loadFileAsString(), state.loadFileAsString());
     }
 }

@@ -30,10 +30,10 @@ bounce_and_compare() { # SNAPSHOT TRACK
     ardour : ardour7-export -b float -o "$work/$snapshot.wav" "$SESSION_DIR" "$snapshot"
     [ -s "$work/$snapshot.wav" ] || { echo "ardour7-export wrote nothing for $snapshot"; status=1; return; }
     for p in 0 0.25 0.5; do
-        quietly "$render" "$work/$track-in.wav" "$work/$track-$p.wav" --state "$work/$track.state" --block 512 --phase $p
+        quietly "$render" "$work/$track-in.wav" "$work/$track-$p.wav" --overwrite --state "$work/$track.state" --block 512 --phase $p
     done
     phase=$($support phase "$work/$snapshot.wav" "$work/$track-0.wav" "$work/$track-0.25.wav" "$work/$track-0.5.wav")
-    quietly "$render" "$work/$track-in.wav" "$work/$snapshot-expected.wav" --state "$work/$track.state" --block 512 --phase "$phase"
+    quietly "$render" "$work/$track-in.wav" "$work/$snapshot-expected.wav" --overwrite --state "$work/$track.state" --block 512 --phase "$phase"
     echo "$snapshot: the oscillator's phase at the bounce's start: $phase"
     check $support compare "$work/$snapshot.wav" "$work/$snapshot-expected.wav" 1e-5
 }
