@@ -84,7 +84,7 @@ def dbfs(value):
 
 def render(renderer, source, work, arguments):
     out = os.path.join(work, "out.wav")
-    subprocess.run([renderer, source, out, "--quiet"] + arguments, check=True)
+    subprocess.run([renderer, source, out, "--quiet", "--overwrite"] + arguments, check=True)
     return readwav(out)[0]
 
 

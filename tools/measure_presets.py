@@ -93,7 +93,7 @@ def presets(render):
 
 
 def renderwith(render, source, out, *args):
-    subprocess.run([render, source, out, "--quiet", *args], check=True)
+    subprocess.run([render, source, out, "--quiet", "--overwrite", *args], check=True)
     return readwav(out)[0]
 
 

@@ -536,7 +536,7 @@ namespace
         for (const auto& preset : factorypresets())
         {
             const auto out = folder.getChildFile ("sub.wav");
-            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--preset", preset.file, "--dry", "0" });
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--overwrite", "--preset", preset.file, "--dry", "0" });
             ASSERT_EQ (r.code, 0) << r.output;
             auto sub = read (out);
             const double rms = sub.getRMSLevel (0, 0, sub.getNumSamples());
