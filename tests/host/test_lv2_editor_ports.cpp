@@ -50,12 +50,13 @@ namespace
         return std::to_string ((long long) std::round (curves::frequencyhz ((float) portcurves::frequencyfromhz (porthz)))) + "Hz";
     }
 
-    class editorports : public ::testing::TestWithParam<bool>
+    // The plug-in and its editor in the host, the plug-in running or not.
+    class editorhost : public ::testing::Test
     {
     protected:
-        editorports() : host (OKAVEL_LV2_BUNDLE, { OKAVEL_LV2_PRESETS }, OKAVEL_LV2URI), labels (OKAVEL_SOURCE_DIR "/resources/txt.png") {}
+        editorhost() : host (OKAVEL_LV2_BUNDLE, { OKAVEL_LV2_PRESETS }, OKAVEL_LV2URI), labels (OKAVEL_SOURCE_DIR "/resources/txt.png") {}
 
-        bool running() const { return GetParam(); }
+        virtual bool running() const = 0;
 
         void SetUp() override
         {
@@ -104,6 +105,18 @@ namespace
         editorlabels labels;
     };
 
+    class editorports : public editorhost, public ::testing::WithParamInterface<bool>
+    {
+    protected:
+        bool running() const override { return GetParam(); }
+    };
+
+    class editorportsrunning : public editorhost
+    {
+    protected:
+        bool running() const override { return true; }
+    };
+
     std::string runningname (const ::testing::TestParamInfo<bool>& info) { return info.param ? "running" : "notrunning"; }
 }
 
@@ -124,10 +137,8 @@ TEST_P (editorports, hostvaluewitheditoropensticks)
 // Slow automation of the ports while the editor is open and untouched, reported to the editor
 // now and then and late, as hosts report their controls' values: nothing comes back, not even
 // the values' round-off.
-TEST_P (editorports, automationwitheditoropenisneverwrittenback)
+TEST_F (editorportsrunning, automationwitheditoropenisneverwrittenback)
 {
-    if (! running())
-        GTEST_SKIP() << "automation runs with the plug-in";
     host.openeditor();
     expectlabel (frequency, "51Hz");
 
