@@ -4,9 +4,10 @@
 Finds the editor inside the window (hosts add title bars, menus and borders) by matching the
 outlines of base.png, which the editor draws white, then checks what the default state must
 show: outlines white and shadows black, the Monitor switch off (white loudspeaker on a dark
-disc, the meter at rest) and Frequency's label "51Hz" drawn with the glyphs of txt.png.
+disc, the meter at rest) and Frequency's label "51Hz" (or LABEL) drawn with the glyphs of
+txt.png.
 
-Usage: checkeditor.py SCREENSHOT.png BASE.png TXT.png SCALE
+Usage: checkeditor.py SCREENSHOT.png BASE.png TXT.png SCALE [LABEL]
 Prints what it found; exits 1 when a check fails.
 """
 import sys
@@ -14,6 +15,8 @@ import sys
 from PIL import Image
 
 GREEN, BLUE, MAGENTA, RED = (0, 255, 0), (0, 0, 255), (255, 0, 255), (255, 0, 0)
+# The glyphs of txt.png in order, 8 x 16 each (plugin/editorlayout.h: labelglyphs).
+LABELGLYPHS = "0123456789kHzOffmsdB-"
 
 
 def brightness(pixel):
@@ -25,6 +28,7 @@ def main():
     base = Image.open(sys.argv[2]).convert("RGB")
     glyphs = Image.open(sys.argv[3]).convert("L")
     scale = float(sys.argv[4])
+    label = sys.argv[5] if len(sys.argv) > 5 else "51Hz"
 
     def at(x, y):
         """Screen position of the centre of interface pixel (x, y)."""
@@ -65,11 +69,17 @@ def main():
     checks["loudspeaker white"] = fraction(speaker, white, ox, oy) >= 0.95
     checks["switch off"] = fraction(face, dark, ox, oy) >= 0.95
 
-    # "51Hz" centred on Frequency (37, 46): the cell of "5" starts at x 21, y 38.
-    expected = [(x, y) for y in range(16) for x in range(8) if glyphs.getpixel((40 + x, y)) > 127]
-    blank = [(x, y) for y in range(16) for x in range(8) if glyphs.getpixel((40 + x, y)) <= 127]
-    checks["label glyph"] = (fraction([(21 + x, 38 + y) for x, y in expected], white, ox, oy) >= 0.95
-                             and fraction([(21 + x, 38 + y) for x, y in blank], dark, ox, oy) >= 0.95)
+    # The label centred on Frequency (37, 46) in 8 x 16 cells: for "51Hz" the cell of "5"
+    # starts at x 21, y 38.
+    shown = True
+    for i, char in enumerate(label):
+        glyph = 8 * LABELGLYPHS.index(char)
+        left = 37 - 4 * len(label) + 8 * i
+        expected = [(x, y) for y in range(16) for x in range(8) if glyphs.getpixel((glyph + x, y)) > 127]
+        blank = [(x, y) for y in range(16) for x in range(8) if glyphs.getpixel((glyph + x, y)) <= 127]
+        shown = (shown and (not expected or fraction([(left + x, 38 + y) for x, y in expected], white, ox, oy) >= 0.95)
+                 and fraction([(left + x, 38 + y) for x, y in blank], dark, ox, oy) >= 0.95)
+    checks[f"label {label}"] = shown
 
     print(f"editor at {ox},{oy} in a {shot.width}x{shot.height} window at scale {scale}: "
           + ", ".join(f"{name} {'ok' if ok else 'FAILED'}" for name, ok in checks.items()))
