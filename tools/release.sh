@@ -5,7 +5,8 @@
 # the source archive okavel-<VERSION>.tar.gz (git archive of HEAD, under okavel-<VERSION>/)
 # and SHA256SUMS over them, checked with sha256sum -c. The folder's path is the last line.
 # Refuses a tree with uncommitted changes or untracked files: the archive is HEAD, and the
-# packages must be built from the same sources.
+# packages must be built from the same sources. The packages are made only for a tree on which
+# tools/fresh-root-check.sh has passed: without a recorded pass it runs that first.
 # --source-only makes the source archive and its checksum only, without the builds.
 # Usage: bash tools/release.sh [--source-only]
 set -euo pipefail
@@ -27,6 +28,14 @@ if [ -n "$changes" ]; then
     echo "release: the tree has uncommitted changes or untracked files; commit, stash or remove them first:" >&2
     head -n 10 <<<"$changes" | sed 's/^/  /' >&2
     exit 1
+fi
+
+# The README's two commands have to have passed on a fresh Debian 12 for this very tree: when
+# no such pass is recorded, the check runs now (it needs root) and the release waits for it.
+if [ $sourceonly = no ] && ! bash tools/fresh-root-check.sh --passed; then
+    echo "release: no passing run of tools/fresh-root-check.sh on this tree is recorded: running it now"
+    bash tools/fresh-root-check.sh ||
+        { echo "release: the README's commands fail on a fresh Debian 12 root (tools/fresh-root-check.sh): no release" >&2; exit 1; }
 fi
 
 version=$(project_version)
