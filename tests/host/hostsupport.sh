@@ -25,6 +25,10 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$work/home
 mkdir -p "$HOME"
+# A host run without a display still gets one in the plug-in: JUCE opens ":0.0" when DISPLAY
+# is unset, and Xlib ends the whole host when that server goes away, such as another test's
+# private X server that picked :0. Headless hosts here get a display name no server has.
+[ -n "${DISPLAY:-}" ] || export DISPLAY=:none
 
 # Stores the interface scale the editor opens at, as the plug-in's settings file holds it
 # (any text: the tests also store values the plug-in must refuse).
