@@ -3,7 +3,7 @@
 # clang-format makes of it with the project's .clang-format. `--fix` rewrites them instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command -v clang-format >/dev/null || { echo "check-format: clang-format is not installed (bash tools/install-deps.sh)" >&2; exit 1; }
+command -v clang-format >/dev/null || { echo "check-format: clang-format is not installed (bash tools/install-deps.sh --test)" >&2; exit 1; }
 mapfile -t files < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find plugin framework render tests tools bench -name '*.cpp' -o -name '*.h')
 if [ "${1:-}" = "--fix" ]; then
     clang-format -i "${files[@]}"

@@ -18,7 +18,7 @@ done
 [[ $minutes =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "--minutes takes a whole number above 0, not '$minutes'" >&2; exit 2; }
 [ ${#names[@]} -gt 0 ] || names=(state preset)
 
-bash tools/install-deps.sh
+bash tools/install-deps.sh --test
 source tools/sanitizers.sh
 build_asan "${names[@]/#/okavel_fuzz_}" >/dev/null
 

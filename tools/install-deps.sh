@@ -1,50 +1,74 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the demo need,
-# asking apt only for what is missing so a second run costs nothing.
-# --windows installs, instead, what the Windows cross build and its checks under Wine need
-# (tools/build-windows.sh).
+# Installs the Debian packages the project needs, asking apt only for what is missing so a
+# second run costs nothing.
+#   tools/install-deps.sh            what building, the Debian package and the demo need (the
+#                                    main job, tools/package.sh)
+#   tools/install-deps.sh --test     that and what the tests, the sanitizer builds, the
+#                                    benchmarks and the asset tools use (the test command)
+#   tools/install-deps.sh --windows  instead, what the Windows cross build and its checks under
+#                                    Wine need (tools/build-windows.sh)
 set -euo pipefail
 
-packages=(
-  # build
-  build-essential cmake pkg-config juce-modules-source lv2-dev liblilv-dev libpng-dev
+build=(
+  # compilers, JUCE and the libraries it builds against (the JUCE patches need patch)
+  build-essential cmake pkg-config patch juce-modules-source
   libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
-  libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev
+  libx11-dev libxcomposite-dev libxext-dev libxcursor-dev libxinerama-dev libxrandr-dev
   libxrender-dev libgl-dev libglu1-mesa-dev libgtk-3-dev libwebkit2gtk-4.0-dev
   libflac-dev libvorbis-dev libogg-dev
-  # tests and benchmarks (ccache, when there, keeps compiled objects between builds)
-  libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev mda-lv2 lv2file lv2proc lilv-utils ccache gdb
-  # the LV2 tests' own host, on lilv (tests/lv2host)
-  liblilv-dev
-  xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
+  # the icons and the demo loop; okavel-render's plot labels need a sans-serif face (DejaVu Sans)
+  python3 python3-pil fonts-dejavu-core
+  # the user guide as HTML for the package (tools/make_guide_html.py)
+  python3-markdown
+  # Debian's hardening flags and the package itself (dpkg-shlibdeps, strip)
+  dpkg-dev binutils
+)
+test=(
+  # the tests and benchmarks (ccache, when there, keeps compiled objects between builds)
+  libgtest-dev libbenchmark-dev ccache gdb git
+  # the sanitizer builds and the fuzzers; the formatting check
+  clang libclang-rt-14-dev clang-format
+  # the GUI tests: an X server with Mesa's software OpenGL, a window manager, screenshots and
+  # real pointer input; the menu's slanted face (DejaVu Sans Mono Oblique)
+  xvfb xauth x11-utils mesa-utils libgl1-mesa-dri imagemagick xdotool openbox fonts-dejavu-extra
+  # the hosts: JACK, jalv, Ardour, the lilv tools, mda SubSynth as a peer; lv2_validate
+  # (lv2-dev) runs sord_validate (sordi), which lv2-dev does not depend on
+  jackd2 jalv ardour lilv-utils lv2file lv2proc mda-lv2 lv2-dev sordi
+  # the LV2 tests' own hosts on lilv (tests/lv2host, the editor's ports), which read the
+  # editor's labels off a capture with libpng
+  liblilv-dev libpng-dev
   # readers of the renderer's output other than JUCE's (tests/render)
   sox libsox-fmt-base sndfile-programs
-  # asset generation
-  python3 python3-pil fonts-dejavu-core console-setup-linux
-  # the user guide as HTML for the package and the Windows zip (tools/make_guide_html.py)
-  python3-markdown
-  # the renderer benchmark (bench/render_memory.sh)
+  # the package's checks (tests/package/): its contents, lintian, a clean Debian 12 root
+  file lintian appstream desktop-file-utils man-db mmdebstrap debian-archive-keyring
+  # the renderer benchmark (bench/render_memory.sh) and the clean-root test's timings
   time bc
-  # the Debian package (tools/package.sh) and its tests (tests/package/)
-  dpkg-dev binutils file lintian appstream desktop-file-utils man-db mmdebstrap debian-archive-keyring
-  # lv2_validate runs sord_validate, which lv2-dev does not depend on
-  sordi
+  # asset generation (tools/make_assets.sh): the editor's lettering and bitmap font
+  console-setup-linux
 )
-if [ "${1:-}" = "--windows" ]; then
-  packages=(
-    # the cross compilers (posix threads) and zlib for them
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev libz-mingw-w64-dev
-    # unpacking Debian's sources of libpng and libjpeg-turbo, which are cross-built
-    dpkg-dev
-    # the checks under Wine, on the same X server and tools as the Linux GUI tests
-    wine wine64 xvfb xauth x11-utils imagemagick xdotool openbox python3 python3-pil
-    # the user guide as HTML in the zip
-    python3-markdown
-    # the archive for users
-    zip
-  )
-fi
+case "${1:-}" in
+  "") packages=("${build[@]}") ;;
+  --test) packages=("${build[@]}" "${test[@]}") ;;
+  --windows)
+    packages=(
+      # the cross compilers (posix threads) and zlib for them
+      g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+      mingw-w64-x86-64-dev libz-mingw-w64-dev
+      # unpacking Debian's sources of libpng and libjpeg-turbo, which are cross-built
+      dpkg-dev
+      # the checks under Wine, on the same X server and tools as the Linux GUI tests
+      wine wine64 xvfb xauth x11-utils imagemagick xdotool openbox python3 python3-pil
+      # the user guide as HTML in the zip
+      python3-markdown
+      # the archive for users
+      zip
+    )
+    ;;
+  *)
+    echo "usage: tools/install-deps.sh [--test | --windows]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,8 @@
 # SHA256SUMS over them, checked with sha256sum -c. The folder's path is the last line.
 # Refuses a tree with uncommitted changes or untracked files: the archive is HEAD, and the
 # packages must be built from the same sources; and one whose CHANGELOG.md does not start
-# with the version being released.
+# with the version being released. The packages are made only for a tree on which
+# tools/fresh-root-check.sh has passed: without a recorded pass it runs that first.
 # --source-only makes the source archive, the notes and their checksums only, without the builds.
 # Usage: bash tools/release.sh [--source-only]
 set -euo pipefail
@@ -29,6 +30,14 @@ if [ -n "$changes" ]; then
     echo "release: the tree has uncommitted changes or untracked files; commit, stash or remove them first:" >&2
     head -n 10 <<<"$changes" | sed 's/^/  /' >&2
     exit 1
+fi
+
+# The README's two commands have to have passed on a fresh Debian 12 for this very tree: when
+# no such pass is recorded, the check runs now (it needs root) and the release waits for it.
+if [ $sourceonly = no ] && ! bash tools/fresh-root-check.sh --passed; then
+    echo "release: no passing run of tools/fresh-root-check.sh on this tree is recorded: running it now"
+    bash tools/fresh-root-check.sh ||
+        { echo "release: the README's commands fail on a fresh Debian 12 root (tools/fresh-root-check.sh): no release" >&2; exit 1; }
 fi
 
 version=$(project_version)

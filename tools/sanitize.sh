@@ -5,7 +5,7 @@
 # tools/fuzz.sh runs them for longer). Any sanitizer report fails the run. --build-only builds and stops (the test command builds while ctest runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh --test
 source tools/sanitizers.sh
 
 fuzzseconds=${OKAVEL_FUZZ_SECONDS:-60}

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 if [ "${1:-}" = "--quick" ]; then
-    bash tools/install-deps.sh
+    bash tools/install-deps.sh --test
     bash tools/check-format.sh
     cmake -S . -B build-quick -DCMAKE_BUILD_TYPE=Release -DOKAVEL_LTO=OFF >/dev/null
     cmake --build build-quick -j"$jobs" --target okavel_tests okavel_render_tests okavel-render okavel_realtime_tests
@@ -30,9 +30,9 @@ phase() { # NAME COMMAND...: runs the command and remembers how long it took
 }
 ctest_release() { (cd build && ctest --output-on-failure --timeout 600 -j"$jobs"); }
 
-phase "install what is missing" bash tools/install-deps.sh
+phase "install what is missing" bash tools/install-deps.sh --test
 phase "formatting" bash tools/check-format.sh
-phase "build" bash tools/build.sh
+phase "build" bash tools/build.sh --tests
 
 # The sanitizer builds need nothing from ctest, whose tests spend most of their time waiting
 # (JACK's clock, windows, timers, Ardour): they compile meanwhile at the lowest priority, so

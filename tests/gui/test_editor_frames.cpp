@@ -34,7 +34,7 @@ namespace
         }
         bool drawsafter (int start)
         {
-            return waitfor ([&] { return editor->capture.frames.load() > start; }, 2000);
+            return waitfor ([&] { return editor->capture.frames.load() > start; });
         }
     };
 
@@ -79,7 +79,7 @@ namespace
             ASSERT_TRUE (drawsafter (start)) << "no frame for " << c.what;
             if (c.drawn)
             {
-                EXPECT_TRUE (waitfor (c.drawn, 2000)) << "the frame after " << c.what << " does not show it";
+                EXPECT_TRUE (waitfor (c.drawn)) << "the frame after " << c.what << " does not show it";
             }
         }
         EXPECT_TRUE (becomesidle());
@@ -90,7 +90,7 @@ namespace
         harness::set (processor, "freq", 0.5f);
         ASSERT_TRUE (becomesidle());
         editor->getPeer()->setMinimised (true);
-        ASSERT_TRUE (waitfor ([this] { return ! editor->isShowing(); }, 5000)) << "the window manager did not minimise the window";
+        ASSERT_TRUE (waitfor ([this] { return ! editor->isShowing(); })) << "the window manager did not minimise the window";
         waitfor ([] { return false; }, 300);
 
         // Music plays and a host moves Frequency: nothing is drawn, and the strip keeps still.
@@ -107,9 +107,9 @@ namespace
 
         // Shown again, it draws what changed meanwhile.
         editor->getPeer()->setMinimised (false);
-        ASSERT_TRUE (waitfor ([this] { return editor->isShowing(); }, 5000));
+        ASSERT_TRUE (waitfor ([this] { return editor->isShowing(); }));
         ASSERT_TRUE (drawsafter (start));
-        EXPECT_TRUE (waitfor ([this] { return white (editor->capture.pixelfromtop (22, 60)); }, 2000));
+        EXPECT_TRUE (waitfor ([this] { return white (editor->capture.pixelfromtop (22, 60)); }));
     }
 
     // The meter's decay ends at exactly zero where the level already draws as zero: the

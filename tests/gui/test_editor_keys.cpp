@@ -33,19 +33,18 @@ namespace
             // From outside the window: a pointer already there (left by an earlier test) sends no move.
             run ({ "xdotool", "mousemove", "--sync", "0", "0" });
             run ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
-            ASSERT_TRUE (waitfor ([&] { return okaveleditortestview::model (*editor).hover() == control; }, 5000))
+            ASSERT_TRUE (waitfor ([&] { return okaveleditortestview::model (*editor).hover() == control; }))
                 << "the pointer never reached control " << control << "; " << guisupport::pointerreport (*editor);
             const int released = editor->releases;
             {
                 const guisupport::pressedbutton press;
-                ASSERT_TRUE (waitfor ([&] { return processor.programs().held (parametertable[(size_t) control].pot); }, 5000))
-                    << editor->pressesseen();
+                ASSERT_TRUE (waitfor ([&] { return processor.programs().held (parametertable[(size_t) control].pot); })) << editor->pressesseen();
                 for (int k = 1; k <= pixels / 5; ++k)
                     run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y - 5 * k) });
                 pause (200);
             }
             // A loaded machine may deliver the release late.
-            ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000))
+            ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }))
                 << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
         }
 
@@ -73,7 +72,7 @@ namespace
         ASSERT_NO_FATAL_FAILURE (realdrag (0, 40));
         EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "a click gives the editor the focus";
         ASSERT_NO_FATAL_FAILURE (realdrag (2, 25));
-        waitfor ([&] { return std::abs (harness::get (processor, "attack") - 0.525f) <= 1e-5f; }, 5000);
+        waitfor ([&] { return std::abs (harness::get (processor, "attack") - 0.525f) <= 1e-5f; });
         ASSERT_NEAR (harness::get (processor, "freq"), 0.5f, 1e-5);
         ASSERT_NEAR (harness::get (processor, "attack"), 0.525f, 1e-5);
 
@@ -99,12 +98,10 @@ namespace
             type (c.keys);
             // A loaded machine may deliver the key later than the pause: wait for the expected
             // values (a key that must change nothing finds them at once).
-            waitfor (
-                [&] {
+            waitfor ([&] {
                 return std::abs (harness::get (processor, "freq") - c.freq) <= 1e-5f
                        && std::abs (harness::get (processor, "attack") - c.attack) <= 1e-5f;
-                },
-                5000);
+            });
             EXPECT_NEAR (harness::get (processor, "freq"), c.freq, 1e-5) << c.keys;
             EXPECT_NEAR (harness::get (processor, "attack"), c.attack, 1e-5) << c.keys;
         }
@@ -221,8 +218,7 @@ namespace
                 c.finish (at);
             }
             EXPECT_EQ (okaveleditortestview::model (*editor).label (c.control), juce::String (c.text)) << c.what << ": still there just after";
-            ASSERT_TRUE (waitfor ([&] { return okaveleditortestview::model (*editor).label (c.control).isEmpty(); }, 3000))
-                << c.what << ": never went";
+            ASSERT_TRUE (waitfor ([&] { return okaveleditortestview::model (*editor).label (c.control).isEmpty(); })) << c.what << ": never went";
             editor->mouseExit (event ({ 0, 0 }, {}));
             settle();
             EXPECT_TRUE (same (before, interface())) << c.what << ": the picture afterwards differs from the one before";

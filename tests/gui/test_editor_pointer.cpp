@@ -333,21 +333,21 @@ namespace
 
         // The drag stays inside the window (see realdrag in the keys' tests).
         run ({ "xdotool", "mousemove", "--sync", x, y });
-        ASSERT_TRUE (waitfor ([this] { return okaveleditortestview::model (*editor).hover() == 0; }, 5000))
+        ASSERT_TRUE (waitfor ([this] { return okaveleditortestview::model (*editor).hover() == 0; }))
             << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
         const int released = editor->releases;
         {
             const guisupport::pressedbutton press;
-            ASSERT_TRUE (waitfor ([this] { return processor.programs().held (0); }, 5000)) << editor->pressesseen();
+            ASSERT_TRUE (waitfor ([this] { return processor.programs().held (0); })) << editor->pressesseen();
             for (int k = 1; k <= 8; ++k)
                 run ({ "xdotool", "mousemove", x, juce::String (at.y - 5 * k) });
-            waitfor ([&] { return std::abs (harness::get (processor, "freq") - (0.3f + 40 * 0.005f)) <= 1e-5f; }, 5000);
+            waitfor ([&] { return std::abs (harness::get (processor, "freq") - (0.3f + 40 * 0.005f)) <= 1e-5f; });
             EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "before the release; " << editor->pressesseen();
         }
         // A loaded machine may deliver the release late: wait for it, then for the pointer's return.
-        ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }, 5000))
+        ASSERT_TRUE (waitfor ([&] { return editor->releases > released; }))
             << "the release never arrived; " << editor->pressesseen() << "; " << guisupport::pointerreport (*editor);
-        waitfor ([&] { return run ({ "xdotool", "getmouselocation", "--shell" }).contains ("Y=" + y + "\n"); }, 5000);
+        waitfor ([&] { return run ({ "xdotool", "getmouselocation", "--shell" }).contains ("Y=" + y + "\n"); });
         EXPECT_NEAR (harness::get (processor, "freq"), 0.3f + 40 * 0.005f, 1e-5) << "40 px up moves a fifth of the range; " << editor->pressesseen();
         const auto location = run ({ "xdotool", "getmouselocation", "--shell" });
         EXPECT_TRUE (location.contains ("X=" + x + "\n") && location.contains ("Y=" + y + "\n")) << location;
@@ -356,10 +356,10 @@ namespace
         // A right click opens the menu: a new window on the desktop.
         const int before = juce::Desktop::getInstance().getNumComponents();
         run ({ "xdotool", "click", "3" });
-        EXPECT_TRUE (waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() > before; }, 5000)) << "no menu";
+        EXPECT_TRUE (waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() > before; })) << "no menu";
         EXPECT_EQ (okaveleditortestview::model (*editor).hover(), 0);
         juce::PopupMenu::dismissAllActiveMenus();
-        waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() == before; }, 5000);
+        waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() == before; });
     }
 
     // Closing the window while its menu is open: the choice must not reach the gone editor.

@@ -12,17 +12,21 @@ numberfile=$(mktemp)
 # -displayfd lets the server pick a free display itself: safe when several run at once.
 Xvfb -displayfd 3 -screen 0 "${WITHDISPLAY_SCREEN:-1920x1080x24}" -noreset -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 1 200); do
-    [ -s "$numberfile" ] && break
+# The server and the window manager start in their own time: each is waited for, a minute
+# at most.
+deadline=$((SECONDS + 60))
+until [ -s "$numberfile" ] || [ "$SECONDS" -ge "$deadline" ]; do
     sleep 0.05
 done
+[ -s "$numberfile" ] || { echo "withdisplay: Xvfb did not start" >&2; exit 1; }
 display=":$(head -n 1 "$numberfile")"
 rm -f "$numberfile"
 DISPLAY=$display openbox >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 200); do
-    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+deadline=$((SECONDS + 60))
+until DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "withdisplay: the window manager (openbox) did not start" >&2; exit 1; }
     sleep 0.05
 done
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 "$@"

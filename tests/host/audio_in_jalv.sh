@@ -25,15 +25,23 @@ write_silence "$work/silence.wav"
 start_jack
 
 status=0
-# Records two seconds of the plug-in's output and compares the sub's frequency.
-expect_frequency() {
-    local what=$1 expected=$2 measured
-    "$rig" okavel 2 "$work/recording.raw"
+# Records two seconds of the plug-in's output and compares the sub's frequency with the
+# expected one.
+frequency_is() { # EXPECTED
+    local measured
+    "$rig" okavel 2 "$work/recording.raw" || return 1
     measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
-    if /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $expected) <= 0.5 else 1)"; then
-        echo "$what: $measured Hz (expected $expected) ok"
+    echo "$measured Hz"
+    /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $1) <= 0.5 else 1)"
+}
+# A change reaches the sound in the host's own time (a command read, a block run, a glide):
+# recordings are made until the sub is at the expected frequency, for a minute at most.
+expect_frequency() {
+    local what=$1 expected=$2 result
+    if result=$(poll 60 frequency_is "$expected"); then
+        echo "$what: $result (expected $expected) ok"
     else
-        echo "$what: $measured Hz, expected $expected FAILED"
+        echo "$what: $result, expected $expected FAILED"
         status=1
     fi
 }
@@ -47,10 +55,8 @@ pids+=("$jalv")
 exec 3>"$work/jalv.in"
 expect_frequency "saved state" 20
 echo "preset $uri:preset4" >&3
-sleep 1.5
 expect_frequency "program preset 4" 100
 echo "freq = 30" >&3
-sleep 0.5
 expect_frequency "Frequency set to 30 on its control port" 30
 exec 3>&-
 wait "$jalv" 2>/dev/null || true
@@ -59,7 +65,9 @@ background jalv.gtk3 -n okavel -l "$work/state" "$uri" >"$work/jalv-gtk.log" 2>&
 if ! window=$(wait_for_window); then
     echo "jalv.gtk3 showed no editor"; cat "$work/jalv-gtk.log"; exit 1
 fi
-sleep 2
+# The pointer goes to the editor once it is drawn, so its first frame and its reaction to the
+# pointer are not raced.
+poll 60 editor_shown "$window" "$work/jalv-gtk.png" 1 --drawn || { echo "jalv.gtk3's editor was not drawn at scale 1"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x=$((X + 37))
 y=$((Y + 46))
@@ -73,6 +81,5 @@ for step in $(seq 1 10); do
 done
 sleep 0.3
 xdotool mouseup 1
-sleep 0.5
 expect_frequency "after a 50 px drag on Frequency" 29.9
 exit $status

@@ -5,9 +5,10 @@ Finds the editor inside the window (hosts add title bars, menus and borders) by 
 outlines of base.png, which the editor draws white, then checks what the default state must
 show: outlines white and shadows black, the Monitor switch off (white loudspeaker on a dark
 disc, the meter at rest) and Frequency's label "51Hz" (or LABEL) drawn with the glyphs of
-txt.png.
+txt.png. With --drawn only the outlines and shadows are checked: the editor is drawn at that
+scale, whatever state it shows.
 
-Usage: checkeditor.py SCREENSHOT.png BASE.png TXT.png SCALE [LABEL]
+Usage: checkeditor.py SCREENSHOT.png BASE.png TXT.png SCALE [LABEL | --drawn]
 Prints what it found; exits 1 when a check fails.
 """
 import sys
@@ -28,7 +29,8 @@ def main():
     base = Image.open(sys.argv[2]).convert("RGB")
     glyphs = Image.open(sys.argv[3]).convert("L")
     scale = float(sys.argv[4])
-    label = sys.argv[5] if len(sys.argv) > 5 else "51Hz"
+    drawnonly = sys.argv[5:] == ["--drawn"]
+    label = sys.argv[5] if len(sys.argv) > 5 and not drawnonly else "51Hz"
 
     def at(x, y):
         """Screen position of the centre of interface pixel (x, y)."""
@@ -63,6 +65,9 @@ def main():
         "shadows black": fraction(regions[BLUE][::5], dark, ox, oy) >= 0.97,
     }
 
+    if drawnonly:
+        return report(checks, ox, oy, shot, scale)
+
     # The Monitor disc (centre 285, 146), switched off: its loudspeaker white, its face dark.
     speaker = [(x, y) for x, y in regions[MAGENTA] if x > 250]
     face = [(x, y) for x, y in regions[RED] if (x - 285) ** 2 + (y - 146) ** 2 < 26 ** 2 and y > 160]
@@ -81,6 +86,10 @@ def main():
                  and fraction([(left + x, 38 + y) for x, y in blank], dark, ox, oy) >= 0.95)
     checks[f"label {label}"] = shown
 
+    return report(checks, ox, oy, shot, scale)
+
+
+def report(checks, ox, oy, shot, scale):
     print(f"editor at {ox},{oy} in a {shot.width}x{shot.height} window at scale {scale}: "
           + ", ".join(f"{name} {'ok' if ok else 'FAILED'}" for name, ok in checks.items()))
     return 0 if all(checks.values()) else 1

@@ -83,7 +83,9 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="f
     >"$HOME/.config/Okavel.settings"
 background "$artefacts/Standalone/Okavel" >"$work/standalone.log" 2>&1
 app=$!
-if wait_for_window >/dev/null && sleep 1 && kill -0 "$app" 2>/dev/null; then
+# Started: its editor drawn (after the state was read), and the app still running.
+if window=$(wait_for_window) && poll 60 editor_shown "$window" "$work/standalone.png" 1 --drawn >/dev/null \
+    && kill -0 "$app" 2>/dev/null; then
     echo "Standalone with a corrupt saved state: started ok"
 else
     echo "Standalone with a corrupt saved state: did not start FAILED"; cat "$work/standalone.log"; status=1

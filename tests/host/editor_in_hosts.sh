@@ -7,20 +7,19 @@ set -euo pipefail
 artefacts=$1
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
 mkdir -p "$out"
 source "$here/hostsupport.sh"
 
-# Waits for a visible window called Okavel, lets it draw, captures and checks it.
+# Waits for a visible window called Okavel, then captures it until it shows the editor at
+# the scale (a minute at most: the first frames and the scale's resize come in the host's
+# own time); the last capture is kept.
 capture() {
     local name=$1 scale=$2 window
     if ! window=$(wait_for_window); then
         echo "$name: no editor window appeared"
         return 1
     fi
-    sleep 2
-    import -window "$window" "$out/$name.png"
-    /usr/bin/python3 "$here/checkeditor.py" "$out/$name.png" "$root/resources/base.png" "$root/resources/txt.png" "$scale"
+    poll 60 editor_shown "$window" "$out/$name.png" "$scale"
 }
 
 status=0

@@ -2,6 +2,7 @@
 # with every process started through `background`, a JACK server on the dummy driver, and
 # waiting for the plug-in's window.
 
+hostsupport=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -24,6 +25,10 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$work/home
 mkdir -p "$HOME"
+# A host run without a display still gets one in the plug-in: JUCE opens ":0.0" when DISPLAY
+# is unset, and Xlib ends the whole host when that server goes away, such as another test's
+# private X server that picked :0. Headless hosts here get a display name no server has.
+[ -n "${DISPLAY:-}" ] || export DISPLAY=:none
 
 # Stores the interface scale the editor opens at, as the plug-in's settings file holds it
 # (any text: the tests also store values the plug-in must refuse).
@@ -44,15 +49,15 @@ start_jack() {
     local server=okavel$$
     JACK_NO_AUDIO_RESERVATION=1 background jackd -n "$server" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1
     export JACK_DEFAULT_SERVER=$server
-    if ! timeout 20 jack_wait -w >/dev/null 2>&1; then
+    if ! timeout 60 jack_wait -w >/dev/null 2>&1; then
         echo "jackd did not start"; cat "$work/jackd.log"; return 1
     fi
 }
 
-# Prints the ID of the visible window called Okavel once there is one (30 s at most).
+# Prints the ID of the visible window called Okavel once there is one (a minute at most).
 wait_for_window() {
     local window=""
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 600); do
         window=$(xdotool search --onlyvisible --name '^Okavel$' 2>/dev/null | tail -n 1 || true)
         if [ -n "$window" ]; then
             echo "$window"
@@ -61,6 +66,33 @@ wait_for_window() {
         sleep 0.1
     done
     return 1
+}
+
+# Runs CHECK... again and again until it passes or SECONDS have gone by, then prints what its
+# last run printed and returns its status: a check of something the host does in its own
+# time (a window drawn at its scale, a value arrived, a glide finished) waits for it, however
+# slow the machine. Usage: poll SECONDS CHECK...
+poll() {
+    local deadline=$((SECONDS + $1)) output status
+    shift
+    while :; do
+        status=0
+        output=$("$@" 2>&1) || status=$?
+        if [ "$status" -eq 0 ] || [ "$SECONDS" -ge "$deadline" ]; then
+            [ -z "$output" ] || echo "$output"
+            return "$status"
+        fi
+        sleep 0.2
+    done
+}
+
+# Captures WINDOW into PNG and checks that it shows the editor at SCALE; prints what
+# checkeditor.py found. --drawn checks only that the editor is drawn at that scale, whatever
+# its state shows. Usage: editor_shown WINDOW PNG SCALE [--drawn]
+editor_shown() {
+    import -window "$1" "$2" 2>/dev/null || { echo "window $1 could not be captured"; return 1; }
+    /usr/bin/python3 "$hostsupport/checkeditor.py" "$2" "$hostsupport/../../resources/base.png" \
+        "$hostsupport/../../resources/txt.png" "$3" "${@:4}"
 }
 
 # A tenth of a second of stereo silence at 48 kHz, for renders that only make a state.

@@ -34,10 +34,33 @@ wait_for_output() {
     return 1
 }
 
+# Whether each control port the preset PRESET.ttl sets shows its value in jalv's answer to
+# "controls"; prints those that do not.
+ports_hold() { # PRESET.ttl
+    local mark controls symbol value shown held=0
+    mark=$(wc -l <"$work/jalv.log")
+    echo "controls" >&3
+    wait_for_output "$mark" "^wet = " || { echo "jalv printed no controls"; return 1; }
+    controls=$(tail -n +"$((mark + 1))" "$work/jalv.log" | sed 's/^> //')
+    while read -r symbol value; do
+        shown=$(echo "$controls" | sed -n "s/^$symbol = //p" | tail -n 1)
+        /usr/bin/python3 -c "import sys; sys.exit(0 if abs(float('$shown' or 'nan') - $value) <= 1e-4 * max(1.0, abs($value)) else 1)" ||
+            { echo "$symbol is ${shown:-missing}, the preset says $value"; held=1; }
+    done < <(grep -o 'lv2:symbol "[a-z]*" ; pset:value [-0-9.]*' "$1" | awk '{gsub(/"/, "", $2); print $2, $5}')
+    return $held
+}
+# Whether two seconds of the plug-in's output have the sub at HZ; prints the frequency heard.
+sub_at() { # HZ
+    local measured
+    "$rig" okavel 2 "$work/recording.raw" || return 1
+    measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
+    echo "$measured Hz"
+    /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $1) <= 0.5 else 1)"
+}
+
 # Until jalv answers, it has not loaded the plug-in.
 echo "presets" >&3
 wait_for_output 0 "(Program 20)" || { echo "jalv listed no presets"; cat "$work/jalv.log"; exit 1; }
-sleep 0.5
 
 count=0
 for file in "$presets"/*.txt; do
@@ -48,29 +71,20 @@ for file in "$presets"/*.txt; do
 
     ttl=$bundle/$name.ttl
     [ -f "$ttl" ] || { fail "the bundle has no $name.ttl"; continue; }
-    mark=$(wc -l <"$work/jalv.log")
+    # jalv applies a preset and a port's value in its own time: its controls are asked for
+    # until each port the preset sets holds its value (jalv prints six decimals, as the
+    # bundle has), and the sub is recorded until it is at the preset's frequency.
     echo "preset $uri/preset/$name" >&3
-    sleep 0.5
-    echo "controls" >&3
-    wait_for_output "$mark" "^wet = " || { fail "jalv printed no controls after loading $name"; continue; }
-    controls=$(tail -n +"$((mark + 1))" "$work/jalv.log" | sed 's/^> //')
-    # Each port the preset sets holds its value (jalv prints six decimals, as the bundle has).
-    while read -r symbol value; do
-        shown=$(echo "$controls" | sed -n "s/^$symbol = //p" | tail -n 1)
-        /usr/bin/python3 -c "import sys; sys.exit(0 if abs(float('$shown' or 'nan') - $value) <= 1e-4 * max(1.0, abs($value)) else 1)" ||
-            fail "$name: $symbol is ${shown:-missing}, the preset says $value"
-    done < <(grep -o 'lv2:symbol "[a-z]*" ; pset:value [-0-9.]*' "$ttl" | awk '{gsub(/"/, "", $2); print $2, $5}')
-
-    # Heard: the sub alone, at the preset's frequency.
+    if ! poll 60 ports_hold "$ttl"; then
+        fail "$name: the ports do not hold the preset's values"
+        continue
+    fi
     expected=$(grep -o 'lv2:symbol "freq" ; pset:value [-0-9.]*' "$ttl" | awk '{print $5}')
     echo "dry = 0" >&3
-    sleep 0.5
-    "$rig" okavel 2 "$work/recording.raw"
-    measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
-    if /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $expected) <= 0.5 else 1)"; then
-        echo "$name: ports as the preset says, sub at $measured Hz (preset $expected) ok"
+    if measured=$(poll 60 sub_at "$expected"); then
+        echo "$name: ports as the preset says, sub at $measured (preset $expected) ok"
     else
-        fail "$name: the sub is at $measured Hz, the preset says $expected"
+        fail "$name: the sub is at $measured, the preset says $expected"
     fi
 done
 [ "$count" -ge 4 ] || fail "only $count presets in $presets"

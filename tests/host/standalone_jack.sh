@@ -15,7 +15,7 @@ rig=$1
 app="$(realpath "$2")/Standalone/Okavel"
 here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v jackd >/dev/null || ! command -v jack_lsp >/dev/null; then
-    echo "jackd and jack_lsp are not installed (tools/install-deps.sh installs jackd2): skipped"
+    echo "jackd and jack_lsp are not installed (tools/install-deps.sh --test installs jackd2): skipped"
     exit 77
 fi
 source "$here/hostsupport.sh"
@@ -39,8 +39,8 @@ start_app() {
     background "$app" >"$work/standalone.log" 2>&1
     app_pid=$!
     if wait_for_window >/dev/null; then
-        # The device is open before the window shows: a few seconds for the server to list it.
-        local deadline=$((SECONDS + 5))
+        # The device is open before the window shows: the server lists it in its own time.
+        local deadline=$((SECONDS + 60))
         while [ "$SECONDS" -le "$deadline" ]; do
             jack_lsp 2>/dev/null | grep -qx 'Okavel:out_2' && return 0
             sleep 0.2

@@ -28,6 +28,26 @@ cases=(
     "1 1" "1.5 1.5" "2 1.5" "2.5 1.5" "3 1.5"
 )
 
+# Whether WINDOW lies wholly on the screen, and whether the screen in its place (so a part off
+# the screen would be missing) shows the editor at SCALE; the capture goes to OUT/NAME.png.
+window_in_place() { # WINDOW NAME SCALE
+    local info x y w h geometry
+    info=$(xwininfo -id "$1") || return 1
+    x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
+    w=$(awk '/Width:/ { print $2 }' <<<"$info")
+    h=$(awk '/Height:/ { print $2 }' <<<"$info")
+    geometry="${w}x${h}+${x}+${y}"
+    if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$screenw" ] || [ $((y + h)) -gt "$screenh" ] \
+        || [ "$w" -lt 322 ] || [ "$h" -lt 408 ]; then
+        echo "$stored: window $geometry is not wholly on the ${screenw}x${screenh} screen"
+        return 1
+    fi
+    echo "$stored: window $geometry"
+    import -window root -crop "$geometry" +repage "$out/$2.png"
+    /usr/bin/python3 "$here/checkeditor.py" "$out/$2.png" "$root/resources/base.png" "$root/resources/txt.png" "$3"
+}
+
 status=0
 for entry in "${cases[@]}"; do
     read -r stored expected <<<"$entry"
@@ -40,24 +60,13 @@ for entry in "${cases[@]}"; do
         kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
         continue
     fi
-    sleep 2 # first frames, the scale list and the resize that follows
-    info=$(xwininfo -id "$window")
-    x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
-    y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
-    w=$(awk '/Width:/ { print $2 }' <<<"$info")
-    h=$(awk '/Height:/ { print $2 }' <<<"$info")
-    geometry="${w}x${h}+${x}+${y}"
-    if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$screenw" ] || [ $((y + h)) -gt "$screenh" ] \
-        || [ "$w" -lt 322 ] || [ "$h" -lt 408 ]; then
-        echo "$stored: window $geometry is not wholly on the ${screenw}x${screenh} screen"
+    # The first frames, the scale list and the resize that follows come in the app's own time:
+    # the window is looked at until it is in place and shows the expected scale (a minute at
+    # most), and the last look is reported.
+    if ! poll 60 window_in_place "$window" "$name" "$expected"; then
+        echo "$stored: the window is not wholly on the screen or the screen does not show the editor at scale $expected"
         status=1
-    else
-        echo "$stored: window $geometry"
     fi
-    # What the screen shows in the window's place, so a part off the screen would be missing.
-    import -window root -crop "$geometry" +repage "$out/$name.png"
-    /usr/bin/python3 "$here/checkeditor.py" "$out/$name.png" "$root/resources/base.png" "$root/resources/txt.png" "$expected" \
-        || { echo "$stored: the screen does not show the editor at scale $expected"; status=1; }
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 done

@@ -46,17 +46,27 @@ expect "package.sh: an output folder that cannot be made, refused before buildin
     "^package: cannot create the output folder /proc/okavel-out" \
     bash "$source_dir/tools/package.sh" /proc/okavel-out
 
-# Root writes anywhere: the unwritable folder is tried as user nobody.
+# Root writes anywhere: the unwritable folder is tried as user nobody, with a copy of the
+# script and what it reads before the folders' checks, since the sources may be in a home
+# folder no one else may enter.
 if [ "$(id -u)" -ne 0 ] || setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
     chmod 0755 "$work"
     chmod 0555 "$work/locked"
     as_user=()
-    [ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    user_make_deb=$make_deb
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        mkdir -p "$work/tree/tools"
+        cp -R "$source_dir/tools/package" "$work/tree/tools/"
+        cp "$source_dir/VERSION" "$work/tree/"
+        chmod -R a+rX "$work/tree"
+        user_make_deb=$work/tree/tools/package/make_deb.sh
+    fi
     expect "an output folder without write access" "^package: cannot write to the output folder $work/locked \(Permission denied\)" \
-        "${as_user[@]}" "$make_deb" "$work/configured" "$work/locked"
+        "${as_user[@]}" "$user_make_deb" "$work/configured" "$work/locked"
     mkdir -m 0777 "$work/open"
     expect "a build folder without write access" "^package: cannot write to the build folder $work/configured \(Permission denied\)" \
-        "${as_user[@]}" "$make_deb" "$work/configured" "$work/open"
+        "${as_user[@]}" "$user_make_deb" "$work/configured" "$work/open"
 else
     echo "skipped an output folder without write access: cannot switch from root to user nobody"
 fi

@@ -81,6 +81,11 @@ done
 for p in libasound2 libfreetype6 libgl1; do
     grep -q "$p" <<<"$depends" || fail "Depends lacks $p, which the binaries link"
 done
+# Fonts are found by name at run time: the menus' DejaVu Sans Mono and its oblique face
+# (fonts-dejavu-extra), and a sans-serif face for okavel-render's plot labels (DejaVu Sans).
+for p in fonts-dejavu-core fonts-dejavu-extra; do
+    grep -qE "(^|, )$p(,|$| )" <<<"$depends" || fail "Depends lacks $p, whose faces the menus and the plot draw with"
+done
 
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/audio.okavel.okavel.metainfo.xml" >"$work/appstream" 2>&1 ||
     { cat "$work/appstream"; fail "appstreamcli validate"; }

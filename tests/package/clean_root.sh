@@ -170,9 +170,12 @@ missing_for_tool() { inroot ldd "$tool" | grep 'not found' || true; }
 check "the hosting check needs only libraries the package brought" quiet missing_for_tool
 check "JUCE hosts the VST3" inroot "$tool" vst3 /usr/lib/vst3/Okavel.vst3 "$version"
 check "JUCE hosts the LV2" inroot "$tool" lv2 "$uri"
+# With DISPLAY unset JUCE opens ":0.0", which another test's private X server may be answering
+# meanwhile (the root shares this machine's abstract sockets): the app is given a display name
+# no server has. (tests/host/standalone_no_display.sh tries DISPLAY unset where :0 is free.)
 standalone_without_display() {
     local output code=0
-    output=$(inroot okavel 2>&1) || code=$?
+    output=$(inroot env DISPLAY=:none okavel 2>&1) || code=$?
     echo "exit $code: $output"
     [ "$code" -eq 1 ] && grep -q "no display" <<<"$output"
 }

@@ -4,7 +4,8 @@
 # clean tree, --source-only makes the source archive of HEAD under okavel-<VERSION>/, the
 # release notes from CHANGELOG.md and a SHA256SUMS that sha256sum -c accepts, and leaves the
 # tree clean; a CHANGELOG.md without a section for VERSION is refused. The full release (the
-# Debian package and the Windows build) takes too long to run here.
+# Debian package and the Windows build) takes too long to run here; what lets it go ahead, a
+# recorded pass of tools/fresh-root-check.sh on this very tree, is checked.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
@@ -18,7 +19,7 @@ fail() {
 clone=$work/clone
 git clone -q --no-checkout "$source_dir" "$clone"
 git -C "$clone" checkout -q "$(git -C "$source_dir" rev-parse HEAD)"
-for f in tools/release.sh tools/package/common.sh tools/changelog.py CHANGELOG.md .gitignore VERSION; do
+for f in tools/release.sh tools/fresh-root-check.sh tools/package/common.sh tools/changelog.py CHANGELOG.md .gitignore VERSION; do
     cp "$source_dir/$f" "$clone/$f"
 done
 git -C "$clone" add -A
@@ -73,3 +74,15 @@ output=$(bash "$clone/tools/release.sh" --source-only 2>&1) || code=$?
 [ $code -ne 0 ] && grep -q "add a section for 99.0.0" <<<"$output" && [ ! -e "$clone/release" ] ||
     fail "a release of a version CHANGELOG.md does not list (exit $code): $output"
 echo "ok      refuses a version CHANGELOG.md has no section for: $output"
+# The full release goes ahead only on a recorded fresh-root pass of HEAD's tree.
+export OKAVEL_FRESH_ROOT_LOGS=$work/fresh-root
+mkdir -p "$OKAVEL_FRESH_ROOT_LOGS"
+passed() { bash "$clone/tools/fresh-root-check.sh" --passed; }
+passed && fail "a pass is seen with nothing recorded"
+other=$(git -C "$clone" hash-object -t tree /dev/null) # the empty tree
+printf 'tree %s\ncommit %s\n' "$other" "$(git -C "$clone" rev-parse HEAD)" >"$OKAVEL_FRESH_ROOT_LOGS/passed.txt"
+passed && fail "a pass recorded for another tree is taken for this one"
+printf 'tree %s\ncommit %s\n' "$(git -C "$clone" rev-parse 'HEAD^{tree}')" "$(git -C "$clone" rev-parse HEAD)" \
+    >"$OKAVEL_FRESH_ROOT_LOGS/passed.txt"
+passed || fail "the pass recorded for this tree is not seen"
+echo "ok      a full release needs a recorded fresh-root pass of this tree, not of another"
