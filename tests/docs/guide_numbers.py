@@ -3,7 +3,8 @@
 measured again with the real renderer (the demo loop at the defaults and with each preset;
 the 808 renders of tools/measure_phase.py) and the sentence or table row that gives it must
 be in the text as it would be written now. A number that no longer holds, or two places
-giving one number differently, fails, naming the text that is expected.
+giving one number differently, fails, naming the text that is expected. The presets' table
+on the reference signals is tools/measure_presets.py's to check, not this script's.
 
 usage: guide_numbers.py OKAVEL_RENDER SOURCE_DIR
 """
@@ -65,30 +66,29 @@ def demo_claims(renderer, source_dir, work):
         subprocess.run([renderer, loop, out, "--quiet"] + list(arguments), check=True)
         return samples(out)
 
-    presets = os.path.join(source_dir, "resources", "presets")
-    names = [("Tight kick", "tight-kick"), ("Long 808 tail", "long-808-tail"), ("Bass guitar", "bass-guitar"),
-             ("Live kick mic", "live-kick-mic"), ("Gentle full mix", "gentle-full-mix")]
-    peaks = {}
-    for name, file in names:
-        peaks[name] = peak(rendered("--preset", os.path.join(presets, file + ".txt")))
+    import measure_presets
+
+    outputs = {name: rendered("--preset", file) for file, name in measure_presets.presets(renderer).items()}
+    peaks = {name: peak(out) for name, out in outputs.items()}
+    loudest, quietest = max(peaks, key=peaks.get), min(peaks, key=peaks.get)
+    # A bound, so rounded up: "within 1.6 dB" when the furthest is 1.51 dB away.
+    rms_spread = math.ceil(10 * max(abs(rms(out) - rms(source)) for out in outputs.values())) / 10
     defaults = peak(rendered())
-    gentle_gain = rms(rendered("--preset", os.path.join(presets, "gentle-full-mix.txt"))) - rms(source)
     given = unsigned(peak(source))
-    listed = ", ".join(f"{name} {signed(peaks[name])}" + (" dBFS" if i == 0 else "") for i, (name, _) in enumerate(names))
     return [
         ("README.md", f"the loop's peak goes from {given} to {signed(defaults)} dBFS"),
         ("docs/guide.md", f"the demo loop goes in at {given} dBFS peak and comes out at {signed(defaults)} dBFS"),
-        ("docs/guide.md", f"raise the loudness (RMS) by {unsigned(gentle_gain)} dB while the peak stays at "
-                          f"{signed(peaks['Gentle full mix'])} dBFS (input {given} dBFS; defaults {signed(defaults)} dBFS)"),
-        ("docs/guide.md", f"on the demo loop (input peak {given} dBFS): {listed}."),
+        ("docs/guide.md", f"On the demo loop (a full drum-and-bass mix peaking at {given} dBFS, RMS {unsigned(rms(source))} "
+                          f"dBFS) the presets give peaks of {signed(peaks[loudest])} ({loudest}) to "
+                          f"{signed(peaks[quietest])} dBFS ({quietest}) at RMS levels within {unsigned(rms_spread)} dB "
+                          f"of the loop's own; the defaults {signed(defaults)} dBFS."),
     ]
 
 
 def phase_claims(renderer, source_dir):
-    sys.path.insert(0, os.path.join(source_dir, "tools"))
     import measure_phase
 
-    results, (_, input_peak) = measure_phase.measure_all(renderer)
+    results, (input_rms, input_peak) = measure_phase.measure_all(renderer)
 
     def mean(label):
         hits = results[label].per_hit
@@ -107,9 +107,13 @@ def phase_claims(renderer, source_dir):
     louder = max(r.rms for _, r in results.items() if _.startswith("--phase")) - min(
         r.rms for _, r in results.items() if _.startswith("--phase"))
     drifting = [signed(v, 2) for v in results["hits 0.75 s apart, --phase 0"].per_hit]
+    worst = min(r.rms for label, r in results.items() if label.startswith("--phase"))
+    against_input = "quieter than" if worst < input_rms else "no quieter than"
     claims += [
         ("docs/guide.md", f"a second apart (peak {unsigned(input_peak)} dBFS)"),
         ("docs/guide.md", f"The same hits and settings are {unsigned(louder)} dB louder"),
+        ("docs/guide.md", f"at the worst phase the output is {against_input} the 808 that went in "
+                          f"(RMS {unsigned(input_rms)} dBFS)"),
         ("docs/guide.md", f"it went from {drifting[0]} to {drifting[1]}, {drifting[2]} and {drifting[3]}"),
     ]
     return claims
@@ -119,6 +123,7 @@ def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
     renderer, source_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    sys.path.insert(0, os.path.join(source_dir, "tools"))  # measure_presets, measure_phase
     with tempfile.TemporaryDirectory() as work:
         claims = demo_claims(renderer, source_dir, work) + phase_claims(renderer, source_dir)
     texts = {}
