@@ -417,8 +417,8 @@ namespace
         for (const auto& c : cases)
         {
             preset.replaceWithText (c.text);
-            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--preset", preset.getFullPathName(), "--save-state",
-                                  state.getFullPathName() });
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--overwrite", "--preset", preset.getFullPathName(),
+                                  "--save-state", state.getFullPathName() });
             ASSERT_EQ (r.code, 0) << c.text << ": " << r.output;
             OkavelAudioProcessor p;
             juce::MemoryBlock blob;
@@ -496,7 +496,7 @@ namespace
 
         auto render = [&] (const juce::String& preset) {
             const auto out = folder.getChildFile ("out.wav");
-            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--preset", preset });
+            const auto r = run ({ input.getFullPathName(), out.getFullPathName(), "--quiet", "--overwrite", "--preset", preset });
             EXPECT_EQ (r.code, 0) << preset << ": " << r.output;
             return read (out);
         };
