@@ -150,8 +150,10 @@ namespace
             const auto out = folder.getChildFile ("out.wav");
             juce::ChildProcess renderer;
             ASSERT_TRUE (renderer.start (juce::StringArray { OKAVEL_RENDER_BIN, folder.getChildFile ("in.wav").getFullPathName(),
-                                                             out.getFullPathName(), "--quiet", "--preset", name }));
+                                                             out.getFullPathName(), "--quiet", "--overwrite", "--preset", name }));
             const auto said = renderer.readAllProcessOutput();
+            // getExitCode answers 0 for a process not yet reaped: wait for it first.
+            ASSERT_TRUE (renderer.waitForProcessToFinish (60000)) << name;
             ASSERT_EQ (renderer.getExitCode(), 0u) << name << ": " << said;
             const auto rendered = readwav (out);
 

@@ -433,6 +433,7 @@ namespace
             juce::ChildProcess tool;
             ASSERT_TRUE (tool.start (juce::StringArray { OKAVEL_MAKE_LV2_PRESETS_BIN, bundle.getFullPathName(), preset.getFullPathName() }));
             const auto said = tool.readAllProcessOutput();
+            ASSERT_TRUE (tool.waitForProcessToFinish (60000)) << c.text;
             ASSERT_EQ (tool.getExitCode(), 0u) << c.text << ": " << said;
             const auto ttl = bundle.getChildFile ("tiny.ttl").loadFileAsString();
             const auto wet = ttl.fromFirstOccurrenceOf ("lv2:symbol \"wet\" ; pset:value ", false, false).upToFirstOccurrenceOf (" ", false, false);
