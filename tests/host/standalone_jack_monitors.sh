@@ -83,10 +83,21 @@ run_case() { # NAME CLIENT EXPECTED FAKESINK-OPTIONS...
             fail "$name: the app has no input ports"
         fi
     fi
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-    kill "$sink_pid" "$jack_pid" 2>/dev/null || true
-    wait "$sink_pid" "$jack_pid" 2>/dev/null || true
+    # One at a time, each client before its server: a JACK client whose server goes away
+    # while it closes can wait for it for ever.
+    stop "$app_pid"
+    stop "$sink_pid"
+    stop "$jack_pid"
+}
+
+stop() { # PID: asks it to end, and makes it end if it has not within 10 s
+    kill "$1" 2>/dev/null || true
+    local deadline=$((SECONDS + 10))
+    while kill -0 "$1" 2>/dev/null && [ "$SECONDS" -le "$deadline" ]; do
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }
 
 playback() { # CLIENT: the app's outputs joined to its playback ports
