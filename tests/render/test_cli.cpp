@@ -664,7 +664,7 @@ namespace
             plot.replaceWithText ("precious plot");
             state.replaceWithText ("precious state");
             folder.getChildFile ("empty").createDirectory();
-            symlink ("kicks.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8());
+            ASSERT_EQ (symlink ("kicks.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
         }
         void TearDown() override
         {
@@ -802,7 +802,7 @@ namespace
             const auto target = folder.getChildFile ("empty/target.wav"), link = folder.getChildFile ("tolink.wav");
             target.replaceWithText ("old");
             chmod (target.getFullPathName().toRawUTF8(), 0640);
-            symlink ("empty/target.wav", link.getFullPathName().toRawUTF8());
+            ASSERT_EQ (symlink ("empty/target.wav", link.getFullPathName().toRawUTF8()), 0);
             const auto r = run ({ "kicks.wav", "tolink.wav", "--quiet" });
             EXPECT_EQ (r.code, 0) << r.output;
             EXPECT_TRUE (link.isSymbolicLink());
@@ -815,7 +815,7 @@ namespace
 
             // A dangling link makes its target.
             const auto dangling = folder.getChildFile ("dangling.wav");
-            symlink ("empty/made.wav", dangling.getFullPathName().toRawUTF8());
+            ASSERT_EQ (symlink ("empty/made.wav", dangling.getFullPathName().toRawUTF8()), 0);
             EXPECT_EQ (run ({ "kicks.wav", "dangling.wav", "--quiet" }).code, 0);
             EXPECT_TRUE (dangling.isSymbolicLink());
             EXPECT_TRUE (folder.getChildFile ("empty/made.wav").existsAsFile());
