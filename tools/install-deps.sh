@@ -13,7 +13,7 @@ packages=(
   libxrender-dev libgl-dev libglu1-mesa-dev libgtk-3-dev libwebkit2gtk-4.0-dev
   libflac-dev libvorbis-dev libogg-dev
   # tests and benchmarks (ccache, when there, keeps compiled objects between builds)
-  libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev mda-lv2 lv2file lv2proc lilv-utils ccache gdb
+  libgtest-dev libbenchmark-dev clang clang-format clang-tidy libclang-rt-14-dev mda-lv2 lv2file lv2proc lilv-utils ccache gdb
   xvfb xauth x11-utils mesa-utils imagemagick xdotool openbox jalv jackd2 ardour
   # asset generation
   python3 python3-pil fonts-dejavu-core console-setup-linux

@@ -219,7 +219,7 @@ namespace
     TEST_F (Cli, TakesExactFormsAndRefusesGuesses)
     {
         const auto out = folder.getChildFile ("keep.wav"), state = folder.getChildFile ("s.okavel");
-        const auto in = input.getFullPathName(), o = out.getFullPathName();
+        const auto &in = input.getFullPathName(), &o = out.getFullPathName();
         auto hosttext = [] (const char* id, const char* text) {
             for (const auto& row : parametertable)
                 if (juce::String (id) == row.id)
@@ -367,7 +367,7 @@ namespace
         out.replaceWithText ("precious");
         const auto text = folder.getChildFile ("notes.wav");
         text.replaceWithText ("this is not audio");
-        const auto in = input.getFullPathName(), o = out.getFullPathName();
+        const auto &in = input.getFullPathName(), &o = out.getFullPathName();
 
         const std::pair<const char*, juce::StringArray> cases[] = {
             { "missing input", { folder.getChildFile ("nope.wav").getFullPathName(), o } },
@@ -674,7 +674,7 @@ namespace
 
         juce::File fixture (const juce::String& name, const juce::MemoryBlock& bytes)
         {
-            const auto f = folder.getChildFile (name);
+            auto f = folder.getChildFile (name);
             f.deleteFile();
             f.create();
             f.appendData (bytes.getData(), bytes.getSize());
