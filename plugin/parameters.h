@@ -14,8 +14,9 @@
 // them (which is also the order of the controls in the editor). The parameter layout, the
 // host texts, the editor's controls, labels and help, the engine's smoothers, the
 // renderer's options and --list-params, the tests' reference engine and the README's table
-// all come from here. Adding a parameter is one row here, its pot index below, and its
-// use in the engine (and in the tests' reference engine, which a test holds to it).
+// all come from here. Adding a parameter takes more than its row: a pot also changes the
+// saved state and preset text formats (a line per program, a field) and their version;
+// ARCHITECTURE.md, "Adding a parameter", lists every step and the tests that guard it.
 
 // Pot indexes: the order of the values in a program, in the saved state and in preset text.
 // A row's index in the table below is its control index (the host's and the editor's order),
