@@ -26,7 +26,7 @@ float dovetail_unitsparameter::fromPortValue (float portvalue) const
 
 juce::String dovetail_unitsparameter::getPortUnitUri() const { return units.unituri; }
 
-bool dovetail_unitsparameter::isPortLogarithmic() const { return units.logarithmic; }
+bool dovetail_unitsparameter::isPortLogarithmic() const { return units.scale == dovetail_portscale::logarithmic; }
 
 std::vector<juce::LV2ControlPortUnits::ScalePoint> dovetail_unitsparameter::getPortScalePoints() const
 {

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+// How a host spreads a port's range over its slider.
+enum class dovetail_portscale { linear, logarithmic };
+
 // What a parameter's normalised value means in its own unit, for hosts that show and set
 // parameters as LV2 control ports: hertz, decibels, milliseconds or a plain gain.
 struct dovetail_portunits
@@ -12,7 +15,7 @@ struct dovetail_portunits
     float minimum = 0.0f, maximum = 1.0f;
     double (*toport) (float normalised) = nullptr;
     double (*fromport) (double portvalue) = nullptr;
-    bool logarithmic = false;
+    dovetail_portscale scale = dovetail_portscale::linear;
     // One end of the range that has a name of its own (a threshold or a filter that is "Off").
     const char* namedlabel = nullptr;
     float namedvalue = 0.0f; // normalised

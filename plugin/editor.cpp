@@ -40,20 +40,17 @@ editormodel::values OkavelAudioProcessorEditor::startvalues() const
 
 void OkavelAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    for (int i = 0; i < editormodel::controlcount; ++i)
-    {
-        if (parameterID != parametertable[(size_t) i].id)
-            continue;
-        if (model.valuechanged (i, newValue))
-        {
-            // Hosts may automate from the audio thread: there only the value is stored and
-            // the labels follow at the next timer tick.
-            if (juce::MessageManager::existsAndIsCurrentThread())
-                model.relabel();
-            else
-                model.labelsstale();
-        }
+    const int i = controlofid (parameterID.toRawUTF8());
+    if (i < 0 || i >= editormodel::controlcount)
         return;
+    if (model.valuechanged (i, newValue))
+    {
+        // Hosts may automate from the audio thread: there only the value is stored and
+        // the labels follow at the next timer tick.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            model.relabel();
+        else
+            model.labelsstale();
     }
 }
 

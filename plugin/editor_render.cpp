@@ -3,8 +3,10 @@
 // the value labels. The framework draws the notice strip and the message log around them.
 #include "editor.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "../framework/dovetail_shaders.h"
 #include "BinaryData.h"
@@ -44,7 +46,7 @@ void main()
 {
     gl_Position = vec4 (aPos.x * 2.0 - 1.0, (aPos.y * (1.0 - banner) + banner) * 2.0 - 1.0, 0.0, 1.0);
     texuv = aPos;
-    uv = vec2 (aPos.x, (aPos.y - 0.0318627) * 1.0652742);
+    uv = vec2 (aPos.x, (aPos.y - meterfloor) * meterscale);
 }
 )";
 
@@ -61,11 +63,11 @@ void main()
     vec4 c = texture (basetex, texuv);
     if (c.r > 0.5)
     {
-        if (uv.x > 0.2 && uv.x < 0.8)
+        if (uv.x * width > cabinetsplitleft && uv.x * width < cabinetsplitright)
         {
-            if ((hover > (uv.x - .42236024844720496894409937888199) * 4.5352112676056338028169014084507 && c.b > 0.5) || vis > uv.y)
+            if ((hover > (uv.x - titlesweepfrom) * titlesweepscale && c.b > 0.5) || vis > uv.y)
                 fragColor = vec4 (1.0, 1.0, 1.0, 1.0);
-            else if (mod (uv.x * 322.0, 2.0) + mod (uv.y * 383.0, 2.0) > 2.9)
+            else if (mod (uv.x * width, 2.0) + mod (uv.y * meterheight, 2.0) > 2.9)
                 fragColor = vec4 (0.2, 0.2, 0.2, 1.0);
             else
                 fragColor = vec4 (0.0, 0.0, 0.0, 1.0);
@@ -151,12 +153,42 @@ void main()
 {
     vec2 q = vec2 (aPos.x * size.x + pos.x, (aPos.y * size.y + pos.y) * (1.0 - banner) + banner);
     gl_Position = vec4 (q * 2.0 - 1.0, 0.0, 1.0);
-    uv = vec2 ((aPos.x + letter) / GLYPHS, aPos.y);
+    uv = vec2 ((aPos.x + letter) / glyphs, aPos.y);
 }
 )";
 
-    // The glyph strip's length goes into the shader as a constant from the one table.
-    juce::String labelvertexsource() { return juce::String (labelvertex).replace ("GLYPHS", juce::String (editorlayout::labelglyphcount) + ".0"); }
+    // The geometry the shaders use, as GLSL constants from the one table, declared after
+    // each shader's version line: the interface's width, the meter's scale in the base
+    // shader's uv (its bottom edge, its height and the factor from the quad to it), the columns
+    // between the cabinet and the discs, the title's sweep, the glyph strip's length. The
+    // meter's floor and factor are written to the figures the meter has always been drawn
+    // with: at fractional scales pixel centres fall on the dither's edges, and the last bit
+    // of those two decides them.
+    juce::String glslconstant (const char* name, double value, int significantdigits = 17)
+    {
+        // std::to_chars, unlike printf, writes a point whatever the host's locale.
+        char digits[32];
+        const auto end = std::to_chars (std::begin (digits), std::end (digits), value, std::chars_format::general, significantdigits).ptr;
+        juce::String number (digits, (size_t) (end - digits));
+        // GLSL wants a float literal: 322 is an int.
+        if (! number.containsAnyOf (".e"))
+            number += ".0";
+        return juce::String ("const float ") + name + " = " + number + ";\n";
+    }
+
+    juce::String withgeometry (const char* shader)
+    {
+        using namespace editorlayout;
+        const double meteredge = height - (meterbottom + 1), meterheight = meterbottom + 1 - metertop;
+        const juce::String source (shader);
+        const int versionend = source.indexOfChar ('\n') + 1;
+        return source.substring (0, versionend) + glslconstant ("width", width) + glslconstant ("meterheight", meterheight)
+               + glslconstant ("meterfloor", meteredge / height, 6) + glslconstant ("meterscale", height / meterheight, 8)
+               + glslconstant ("cabinetsplitleft", cabinetsplitleft) + glslconstant ("cabinetsplitright", cabinetsplitright)
+               + glslconstant ("titlesweepfrom", (double) titlesweepleft / width)
+               + glslconstant ("titlesweepscale", (double) width / (titlesweepright - titlesweepleft)) + glslconstant ("glyphs", labelglyphcount)
+               + source.substring (versionend);
+    }
 
     const char* const labelfragment = R"(#version 150 core
 in vec2 uv;
@@ -169,22 +201,20 @@ void main()
 )";
 
     float ease (float t) { return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow (2.0f - 2.0f * t, 3.0f) / 2.0f; }
-
-    constexpr int historywidth = 161;
 }
 
 void OkavelAudioProcessorEditor::newOpenGLContextCreated()
 {
     using namespace juce::gl;
     visshader = add_shader (visvertex, visfragment);
-    baseshader = add_shader (basevertex, basefragment);
+    baseshader = add_shader (withgeometry (basevertex), withgeometry (basefragment));
     knobshader = add_shader (knobvertex, whitefragment);
     toggleshader = add_shader (togglevertex, togglefragment);
-    labelshader = add_shader (labelvertexsource(), labelfragment);
+    labelshader = add_shader (withgeometry (labelvertex), labelfragment);
     add_texture (&basetexture, BinaryData::base_png, BinaryData::base_pngSize, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     add_texture (&labeltexture, BinaryData::txt_png, BinaryData::txt_pngSize, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     for (auto* buffer : { &visbuffer, &vishistory })
-        add_frame_buffer ({ buffer, historywidth, 1, true, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE });
+        add_frame_buffer ({ buffer, editorlayout::historywidth, 1, true, false, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE });
     draw_setup();
 }
 
@@ -261,7 +291,8 @@ void OkavelAudioProcessorEditor::drawpointers (const editormodel::labeltexts& te
         // where a label or a readout takes the centre.
         knobshader->setUniform ("ext", texts[(size_t) k][0] == 0 ? 1.0f : 0.5f);
         knobshader->setUniform ("knobpos", 2.0f * (float) knob.x / w, 2.0f - 2.0f * (float) knob.y / h);
-        knobshader->setUniform ("knobrot", std::fmod ((model.value (k) - 0.5f) * 0.748f, 1.0f) * -6.2831855f);
+        knobshader->setUniform ("knobrot",
+                                std::fmod ((model.value (k) - 0.5f) * editorlayout::pointersweep, 1.0f) * -juce::MathConstants<float>::twoPi);
         dovetail_draw_quad (*knobshader);
     }
 }

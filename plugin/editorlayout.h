@@ -26,6 +26,24 @@ namespace editorlayout
     constexpr int faceradius = 27;
     constexpr int pointerwidth = 2;
     constexpr int switchbox = 2 * faceradius;
+    // A knob's pointer turns through this share of a full turn from 0 to 1, centred upright.
+    constexpr float pointersweep = 0.748f;
+
+    // make_editor_art.py, draw_base(): the cabinet, columns 81-243 with its outline, and its
+    // face over rows 12-394, which are also the level meter's scale. The shader tells the
+    // cabinet from the knob discs, all of them red in the mask, by a column in each gap
+    // between them.
+    constexpr int cabinetleft = 81;
+    constexpr int cabinetright = 243;
+    constexpr int metertop = 12;
+    constexpr int meterbottom = 394;
+    constexpr float cabinetsplitleft = (float) (firstcolumnx + faceradius + cabinetleft) / 2.0f;
+    constexpr float cabinetsplitright = (float) (cabinetright + 1 + firstcolumnx + columnspacing - faceradius) / 2.0f;
+    static_assert (firstcolumnx + faceradius < cabinetleft && cabinetright + 1 < firstcolumnx + columnspacing - faceradius,
+                   "the knob discs clear of the cabinet");
+
+    // The level history: a strip of one pixel per two columns, mirrored about the middle.
+    constexpr int historywidth = width / 2;
 
     struct point
     {
@@ -50,6 +68,12 @@ namespace editorlayout
     // emblem alone answers a pointer within its own box.
     constexpr box titlepanel { 134.0f, 144.0f, 209.0f, 242.0f };
     constexpr box emblem { 135.0f, 195.0f, 181.0f, 241.0f };
+    // The pointer's light sweeps across the lettering from one column before its left edge
+    // to one after its right edge.
+    constexpr int titleleft = 137;
+    constexpr int titleright = 205;
+    constexpr int titlesweepleft = titleleft - 1;
+    constexpr int titlesweepright = titleright + 2;
 
     // make_editor_art.py, LABELCHARS and draw_labels(): the value labels' glyphs, 8 x 16 each,
     // in one strip (txt.png) in this order. The label shader samples the strip by this count.

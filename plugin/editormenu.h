@@ -10,10 +10,10 @@ struct menuentry
     enum class kind { item, separator, submenu };
     kind type = kind::item;
     int id = 0;
-    juce::String text;
+    juce::String text {};
     bool enabled = true;
     bool ticked = false;
-    std::vector<menuentry> entries; // a submenu's own
+    std::vector<menuentry> entries {}; // a submenu's own
 };
 
 // The result numbers the menu's items carry.

@@ -24,6 +24,10 @@ struct okavelengine::runvalues
 namespace
 {
     inline double atmostone (double x) { return x < 1.0 ? x : 1.0; }
+
+    // Wet drives the envelope rather than scaling the sub: from Wet 1/20 up a full envelope
+    // already gives the sub its full amplitude of 1.
+    constexpr double wetdrive = 20.0;
 }
 
 // One sample: the sub at the envelope the previous sample left, mixed with the dry signal and
@@ -37,7 +41,7 @@ double okavelengine::step (float* const* channels, int n, int i, const runvalues
                            envelopefollower& follower)
 {
     const int count = fixedchannels > 0 ? fixedchannels : n;
-    const double amplitude = atmostone (run.wet * follower.envelope() * 20.0);
+    const double amplitude = atmostone (run.wet * follower.envelope() * wetdrive);
 
     const double sine = nextsine();
     double osc = 0.0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <string_view>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../framework/dovetail_unitsparameter.h"
@@ -11,18 +14,21 @@
 // them (which is also the order of the controls in the editor). The parameter layout, the
 // host texts, the editor's controls, labels and help, the engine's smoothers, the
 // renderer's options and --list-params, the tests' reference engine and the README's table
-// all come from here. Adding a parameter is one row here, its pot index below, and its
-// use in the engine (and in the tests' reference engine, which a test holds to it).
+// all come from here. Adding a parameter takes more than its row: a pot also changes the
+// saved state and preset text formats (a line per program, a field) and their version;
+// ARCHITECTURE.md, "Adding a parameter", lists every step and the tests that guard it.
 
 // Pot indexes: the order of the values in a program, in the saved state and in preset text.
-enum potindex { potfreq, potthreshold, potattack, potrelease, potlowpass, potdry, potwet, potcount };
+// A row's index in the table below is its control index (the host's and the editor's order),
+// which is not its pot index: the monitor switch sits among the pots and has none.
+enum potindex { notapot = -1, potfreq, potthreshold, potattack, potrelease, potlowpass, potdry, potwet, potcount };
 
 struct parameterfacts
 {
     const char* id;
     const char* name;       // as hosts show it
     const char* editorname; // as the editor's undo history names it
-    int pot;                // index of the value in a program; notapot for the monitor switch
+    potindex pot;           // index of the value in a program; notapot for the monitor switch
     float defaultvalue;     // normalised
     float smoothtime;       // seconds over which the engine ramps a change; 0 applies it at once
     // Normalised value to the physical unit the engine uses, at the engine's precision.
@@ -42,8 +48,6 @@ struct parameterfacts
     constexpr bool isswitch() const { return pot < 0; }
 };
 
-constexpr int notapot = -1;
-
 // The units LV2 hosts show the values in (the switch is a toggle, with no unit).
 namespace ports
 {
@@ -52,39 +56,204 @@ namespace ports
     inline constexpr const char* ms = "http://lv2plug.in/ns/extensions/units#ms";
     inline constexpr const char* coef = "http://lv2plug.in/ns/extensions/units#coef";
 
-    inline constexpr dovetail_portunits frequency { hz, 20.0f, 100.0f, portcurves::frequencyhz, portcurves::frequencyfromhz, true };
-    inline constexpr dovetail_portunits threshold { db, -96.0f, -3.0f, portcurves::thresholddb, portcurves::thresholdfromdb, false, "Off", 0.0f };
-    inline constexpr dovetail_portunits attack { ms, 50.0f, 500.0f, portcurves::attackms, portcurves::attackfromms };
-    inline constexpr dovetail_portunits release { ms, 150.0f, 1500.0f, portcurves::releasems, portcurves::releasefromms };
-    inline constexpr dovetail_portunits lowpass { hz, 100.0f, 20000.0f, portcurves::cutoffhz, portcurves::cutofffromhz, true, "Off", 1.0f };
-    inline constexpr dovetail_portunits gain { coef, 0.0f, 1.0f, portcurves::gain, portcurves::fromgain };
+    inline constexpr dovetail_portunits frequency { .unituri = hz,
+                                                    .minimum = 20.0f,
+                                                    .maximum = 100.0f,
+                                                    .toport = portcurves::frequencyhz,
+                                                    .fromport = portcurves::frequencyfromhz,
+                                                    .scale = dovetail_portscale::logarithmic };
+    inline constexpr dovetail_portunits threshold { .unituri = db,
+                                                    .minimum = -96.0f,
+                                                    .maximum = -3.0f,
+                                                    .toport = portcurves::thresholddb,
+                                                    .fromport = portcurves::thresholdfromdb,
+                                                    .namedlabel = "Off",
+                                                    .namedvalue = 0.0f };
+    inline constexpr dovetail_portunits attack {
+        .unituri = ms, .minimum = 50.0f, .maximum = 500.0f, .toport = portcurves::attackms, .fromport = portcurves::attackfromms
+    };
+    inline constexpr dovetail_portunits release {
+        .unituri = ms, .minimum = 150.0f, .maximum = 1500.0f, .toport = portcurves::releasems, .fromport = portcurves::releasefromms
+    };
+    inline constexpr dovetail_portunits lowpass { .unituri = hz,
+                                                  .minimum = 100.0f,
+                                                  .maximum = 20000.0f,
+                                                  .toport = portcurves::cutoffhz,
+                                                  .fromport = portcurves::cutofffromhz,
+                                                  .scale = dovetail_portscale::logarithmic,
+                                                  .namedlabel = "Off",
+                                                  .namedvalue = 1.0f };
+    inline constexpr dovetail_portunits gain {
+        .unituri = coef, .minimum = 0.0f, .maximum = 1.0f, .toport = portcurves::gain, .fromport = portcurves::fromgain
+    };
     inline constexpr dovetail_portunits toggle {};
 }
 
 // Every pot, and the monitor switch.
 inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
-    { "freq", "Frequency", "Frequency", potfreq, 0.58f, 0.001f, curves::frequencyhz, tofreq, fromfreq, labelfreq, "Frequency of the sub-oscillator",
-      0, 0, ports::frequency, "hz" },
-    { "threshold", "Threshold", "Threshold", potthreshold, 0.02f, 0.0f, curves::thresholdgain, tothreshold, fromthreshold, labelthreshold,
-      "Threshold for side-chain signal detection", 0, 1, ports::threshold, "db" },
-    { "attack", "Attack", "Attack", potattack, 0.17f, 0.0f, curves::attackms, toattack, fromattack, labelattack,
-      "Attack time of envelope follower controlling the sub-oscillator", 0, 2, ports::attack, "ms" },
-    { "release", "Release", "Release", potrelease, 0.18f, 0.0f, curves::releasems, torelease, fromrelease, labelrelease,
-      "Release time of envelope follower controlling the sub-oscillator", 0, 3, ports::release, "ms" },
-    { "lowpass", "Sidechain lowpass", "Sidechain lowpass", potlowpass, 0.0f, 0.0f, curves::cutoffhz, tocutoff, fromcutoff, labelcutoff,
-      "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower", 1, 0, ports::lowpass,
-      "hz khz k" },
-    { "monitor", "Monitor sidechain", "Monitor Sidechain", notapot, 0.0f, 0.01f, curves::linear, toswitch, fromswitch, nullptr,
-      "Listen to side-chain signal controlling the envelope follower", 1, 1, ports::toggle },
-    { "dry", "Dry", "Dry", potdry, 1.0f, 0.001f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the original signal", 1, 2,
-      ports::gain },
-    { "wet", "Wet", "Wet", potwet, 0.18f, 0.01f, curves::linear, tonormalized, fromnormalized, nullptr, "Gain of the sub-oscillator", 1, 3,
-      ports::gain },
+    { .id = "freq",
+      .name = "Frequency",
+      .editorname = "Frequency",
+      .pot = potfreq,
+      .defaultvalue = 0.58f,
+      .smoothtime = 0.001f,
+      .curve = curves::frequencyhz,
+      .totext = tofreq,
+      .fromtext = fromfreq,
+      .label = labelfreq,
+      .help = "Frequency of the sub-oscillator",
+      .column = 0,
+      .row = 0,
+      .portunits = ports::frequency,
+      .textunits = "hz" },
+    { .id = "threshold",
+      .name = "Threshold",
+      .editorname = "Threshold",
+      .pot = potthreshold,
+      .defaultvalue = 0.02f,
+      .smoothtime = 0.0f,
+      .curve = curves::thresholdgain,
+      .totext = tothreshold,
+      .fromtext = fromthreshold,
+      .label = labelthreshold,
+      .help = "Threshold for side-chain signal detection",
+      .column = 0,
+      .row = 1,
+      .portunits = ports::threshold,
+      .textunits = "db" },
+    { .id = "attack",
+      .name = "Attack",
+      .editorname = "Attack",
+      .pot = potattack,
+      .defaultvalue = 0.17f,
+      .smoothtime = 0.0f,
+      .curve = curves::attackms,
+      .totext = toattack,
+      .fromtext = fromattack,
+      .label = labelattack,
+      .help = "Attack time of envelope follower controlling the sub-oscillator",
+      .column = 0,
+      .row = 2,
+      .portunits = ports::attack,
+      .textunits = "ms" },
+    { .id = "release",
+      .name = "Release",
+      .editorname = "Release",
+      .pot = potrelease,
+      .defaultvalue = 0.18f,
+      .smoothtime = 0.0f,
+      .curve = curves::releasems,
+      .totext = torelease,
+      .fromtext = fromrelease,
+      .label = labelrelease,
+      .help = "Release time of envelope follower controlling the sub-oscillator",
+      .column = 0,
+      .row = 3,
+      .portunits = ports::release,
+      .textunits = "ms" },
+    { .id = "lowpass",
+      .name = "Sidechain lowpass",
+      .editorname = "Sidechain lowpass",
+      .pot = potlowpass,
+      .defaultvalue = 0.0f,
+      .smoothtime = 0.0f,
+      .curve = curves::cutoffhz,
+      .totext = tocutoff,
+      .fromtext = fromcutoff,
+      .label = labelcutoff,
+      .help = "Low-pass filter cutoff removing higher frequencies from the side-chain signal controlling the envelope follower",
+      .column = 1,
+      .row = 0,
+      .portunits = ports::lowpass,
+      .textunits = "hz khz k" },
+    { .id = "monitor",
+      .name = "Monitor sidechain",
+      .editorname = "Monitor Sidechain",
+      .pot = notapot,
+      .defaultvalue = 0.0f,
+      .smoothtime = 0.01f,
+      .curve = curves::linear,
+      .totext = toswitch,
+      .fromtext = fromswitch,
+      .label = nullptr,
+      .help = "Listen to side-chain signal controlling the envelope follower",
+      .column = 1,
+      .row = 1,
+      .portunits = ports::toggle },
+    { .id = "dry",
+      .name = "Dry",
+      .editorname = "Dry",
+      .pot = potdry,
+      .defaultvalue = 1.0f,
+      .smoothtime = 0.001f,
+      .curve = curves::linear,
+      .totext = tonormalized,
+      .fromtext = fromnormalized,
+      .label = nullptr,
+      .help = "Gain of the original signal",
+      .column = 1,
+      .row = 2,
+      .portunits = ports::gain },
+    { .id = "wet",
+      .name = "Wet",
+      .editorname = "Wet",
+      .pot = potwet,
+      .defaultvalue = 0.18f,
+      .smoothtime = 0.01f,
+      .curve = curves::linear,
+      .totext = tonormalized,
+      .fromtext = fromnormalized,
+      .label = nullptr,
+      .help = "Gain of the sub-oscillator",
+      .column = 1,
+      .row = 3,
+      .portunits = ports::gain },
 } };
 
 inline constexpr int parametercount = (int) parametertable.size();
-constexpr int monitorcontrol = 5;
+
+// The control of the monitor switch: the one row without a pot.
+constexpr int findmonitorcontrol()
+{
+    for (int c = 0; c < parametercount; ++c)
+        if (parametertable[(size_t) c].isswitch())
+            return c;
+    return -1;
+}
+constexpr int monitorcontrol = findmonitorcontrol();
 inline constexpr const char* monitorid = parametertable[monitorcontrol].id;
+
+// Parameter IDs to controls, sorted by ID when the code is compiled: a parameter change finds
+// its row by a binary search, on whatever thread delivers it, without comparing every ID.
+struct idcontrol
+{
+    std::string_view id;
+    int control;
+};
+
+inline constexpr std::array<idcontrol, parametercount> controlsbyid = [] {
+    std::array<idcontrol, parametercount> table {};
+    for (int c = 0; c < parametercount; ++c)
+        table[(size_t) c] = { parametertable[(size_t) c].id, c };
+    std::sort (table.begin(), table.end(), [] (const idcontrol& a, const idcontrol& b) { return a.id < b.id; });
+    return table;
+}();
+
+// The control (host index, table row) of a parameter ID; -1 for an ID that is none of ours.
+constexpr int controlofid (std::string_view id)
+{
+    const auto found =
+        std::lower_bound (controlsbyid.begin(), controlsbyid.end(), id, [] (const idcontrol& row, std::string_view key) { return row.id < key; });
+    return found != controlsbyid.end() && found->id == id ? found->control : -1;
+}
+constexpr bool everyidfindsitsrow()
+{
+    for (int c = 0; c < parametercount; ++c)
+        if (controlofid (parametertable[(size_t) c].id) != c)
+            return false;
+    return controlofid ("") == -1 && controlofid ("fre") == -1 && controlofid ("wetter") == -1;
+}
+static_assert (everyidfindsitsrow(), "each ID finds its own row, and nothing else finds one");
 
 // Each pot index in exactly one row, the monitor switch the one row without: a row added
 // without its index (or an index without its row) fails to build here rather than leaving
@@ -106,9 +275,9 @@ constexpr bool everypotinonerow()
         if (rows != 1)
             return false;
     }
-    return switches == 1 && parametertable[monitorcontrol].isswitch();
+    return switches == 1;
 }
-static_assert (everypotinonerow(), "every pot index in one row of the table, and one monitor switch at monitorcontrol");
+static_assert (everypotinonerow(), "every pot index in one row of the table, and one monitor switch");
 
 // The row of pot k.
 constexpr const parameterfacts& potfacts (int k)

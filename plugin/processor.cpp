@@ -61,10 +61,8 @@ void OkavelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 int OkavelAudioProcessor::potindexof (const juce::String& id) const
 {
-    for (const auto& row : parametertable)
-        if (id == row.id)
-            return row.pot;
-    return notapot;
+    const int control = controlofid (id.toRawUTF8());
+    return control < 0 ? notapot : parametertable[(size_t) control].pot;
 }
 
 void OkavelAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)

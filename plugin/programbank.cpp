@@ -39,7 +39,7 @@ void programbank::select (int index)
 
     const float before = glideprogress.exchange (1.0f);
     if (before <= 0.0f || ! isTimerRunning())
-        startTimer (33);
+        startTimer (glide::tickms);
 }
 
 void programbank::setcurrent (int index)
@@ -56,10 +56,10 @@ void programbank::endglide()
 
 void programbank::glidestep()
 {
-    const float progress = glideprogress.load() * 0.64f;
+    const float progress = glideprogress.load() * glide::remainingpertick;
     const int target = currentprogram.load();
 
-    if ((double) progress < 0.001)
+    if ((double) progress < glide::end)
     {
         glideprogress.store (progress);
         for (int k = 0; k < potcount; ++k)
@@ -77,7 +77,7 @@ void programbank::glidestep()
         if (knobheld[(size_t) k].load())
             continue;
         auto& g = glidevalues[(size_t) k];
-        g = g + (value (target, k) - g) * 0.36f;
+        g = g + (value (target, k) - g) * glide::sharepertick;
         glideto (k, g);
     }
 }

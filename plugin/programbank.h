@@ -11,8 +11,31 @@
 
 constexpr int programcount = 20;
 
+// The glide from one program to the next: each tick of its timer takes the same share of
+// every pot's remaining distance, and once less than `glideend` of it remains the pots land
+// on the program's values.
+namespace glide
+{
+    constexpr int tickms = 33;
+    constexpr float remainingpertick = 0.64f;
+    constexpr float sharepertick = 1.0f - remainingpertick;
+    static_assert (sharepertick == 0.36f);
+    constexpr double end = 0.001;
+
+    // The tick on which the pots land: the timer stops there.
+    constexpr int landingtick()
+    {
+        int tick = 0;
+        for (float remaining = 1.0f; (double) remaining >= end; remaining *= remainingpertick)
+            ++tick;
+        return tick;
+    }
+    static_assert (landingtick() == 16 && landingtick() * tickms == 528, "the glide takes about half a second, as its comment says");
+}
+
 // The programs and the glide from one to the next. Selecting a program glides the pots
-// there over about a third of a second; the pot values reach the host through `setpot`.
+// there over about half a second (sixteen ticks of 33 ms); the pot values reach the host
+// through `setpot`.
 // Everything here runs on the message thread except `potchanged`, which parameter changes
 // call from whatever thread delivers them (the audio thread under automation).
 class programbank : private juce::Timer
@@ -35,7 +58,7 @@ public:
     void endglide();
     // One step of the glide, as the timer takes it.
     void glidestep();
-    bool gliding() const { return (double) glideprogress.load() >= 0.001; }
+    bool gliding() const { return (double) glideprogress.load() >= glide::end; }
 
     // Takes a pot out of the running glide and lets its changes into the program: the
     // editor's grab does this, and so does any change that does not come from the glide.

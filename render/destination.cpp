@@ -124,7 +124,7 @@ namespace
         auto& random = juce::Random::getSystemRandom();
         for (int attempt = 0; attempt < 100; ++attempt)
         {
-            const auto name = folder + "/.okr-" + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8).toStdString();
+            auto name = folder + "/.okr-" + juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8).toStdString();
             if (linkat (AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 return name;
             if (errno != EEXIST)

@@ -306,7 +306,7 @@ bool parseoptions (const juce::StringArray& args, renderoptions& o, juce::String
             error = "option " + arg + " needs a value";
             return false;
         }
-        const auto value = args[++i];
+        const auto& value = args[++i];
 
         auto wholenumber = [&] (int low, int high, int& into) {
             if (! value.containsOnly ("0123456789") || value.isEmpty() || value.getLargeIntValue() < low || value.getLargeIntValue() > high)

@@ -39,7 +39,9 @@ namespace
             EXPECT_EQ (decoded, c.decodes) << '"' << c.prefix << '"';
             EXPECT_EQ (block.getSize(), c.size) << '"' << c.prefix << '"';
             if (decoded && c.size > 0)
+            {
                 EXPECT_EQ (0, std::memcmp (block.getData(), original.getData(), c.size)) << '"' << c.prefix << '"';
+            }
         }
         EXPECT_FALSE (juce::MemoryBlock().fromBase64Encoding ("no dot"));
     }

@@ -252,7 +252,9 @@ namespace
             EXPECT_EQ (linesthatdiffer (statelines (savestate (p)), expected), "") << c.what;
             EXPECT_TRUE (lastlogline (p).startsWith ("Error loading saved data: ")) << c.what << ": " << lastlogline (p);
             if (c.message != nullptr)
+            {
                 EXPECT_EQ (lastlogline (p), "Error loading saved data: " + juce::String (c.message)) << c.what;
+            }
             for (int i = 0; i < parametercount; ++i)
                 EXPECT_GE (host.sent[(size_t) i], 1) << c.what << ": " << parametertable[(size_t) i].id << " sent again";
             const int current = p.getCurrentProgram();

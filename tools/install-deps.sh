@@ -27,7 +27,7 @@ test=(
   # the tests and benchmarks (ccache, when there, keeps compiled objects between builds)
   libgtest-dev libbenchmark-dev ccache gdb git
   # the sanitizer builds and the fuzzers; the formatting check
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   # the GUI tests: an X server with Mesa's software OpenGL, a window manager, screenshots and
   # real pointer input; the menu's slanted face (DejaVu Sans Mono Oblique)
   xvfb xauth x11-utils mesa-utils libgl1-mesa-dri imagemagick xdotool openbox fonts-dejavu-extra

@@ -52,7 +52,7 @@ namespace
         editor->capture.save ("editor-playing.png");
 
         // Away from the discs, whose pointers and labels are drawn over them.
-        auto nearaknob = [this] (int x, int y) {
+        auto nearaknob = [] (int x, int y) {
             for (int i = 0; i < editormodel::controlcount; ++i)
                 if (const auto k = editorlayout::controlcentre (i); (k.x - x) * (k.x - x) + (k.y - y) * (k.y - y) < 32 * 32)
                     return true;

@@ -253,7 +253,9 @@ namespace
                     for (int i = 0; i < 512; ++i)
                         worst = std::max (worst, (double) std::abs (buffer.getSample (ch, i) - expected[(size_t) ch][(size_t) i]));
                 if (b == 0)
+                {
                     EXPECT_NEAR (buffer.getSample (0, 1), expected[0][1], 1e-6) << c.what << ": the block's second sample";
+                }
             }
             EXPECT_LT (worst, 1e-6) << c.what;
         }

@@ -79,7 +79,7 @@ namespace
         {
             std::string path;
             uintptr_t base = 0;
-            std::vector<std::pair<uintptr_t, uintptr_t>> code;
+            std::vector<std::pair<uintptr_t, uintptr_t>> code {};
         } s { library.toStdString() };
         dl_iterate_phdr (
             [] (dl_phdr_info* info, size_t, void* data) {

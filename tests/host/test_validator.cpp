@@ -217,7 +217,9 @@ namespace
                 const float restored = param->getValue();
                 // Saved mid-glide, the state holds where the glide was heading, not where it was.
                 if (! gliding)
+                {
                     EXPECT_NEAR (restored, before, 0.1f) << start << ": " << param->getName (100) << " not restored";
+                }
                 mm.runDispatchLoopUntil (40);
                 EXPECT_FLOAT_EQ (param->getValue(), restored) << start << ": " << param->getName (100) << " moved after the restore";
             }

@@ -148,7 +148,7 @@ namespace
     TEST_F (Cli, TakesExactFormsAndRefusesGuesses)
     {
         const auto out = folder.getChildFile ("keep.wav"), state = folder.getChildFile ("s.okavel");
-        const auto in = input.getFullPathName(), o = out.getFullPathName();
+        const auto &in = input.getFullPathName(), &o = out.getFullPathName();
         auto hosttext = [] (const char* id, const char* text) {
             for (const auto& row : parametertable)
                 if (juce::String (id) == row.id)
@@ -296,7 +296,7 @@ namespace
         out.replaceWithText ("precious");
         const auto text = folder.getChildFile ("notes.wav");
         text.replaceWithText ("this is not audio");
-        const auto in = input.getFullPathName(), o = out.getFullPathName();
+        const auto &in = input.getFullPathName(), &o = out.getFullPathName();
 
         const std::pair<const char*, juce::StringArray> cases[] = {
             { "missing input", { folder.getChildFile ("nope.wav").getFullPathName(), o } },
@@ -720,7 +720,7 @@ namespace
             plot.replaceWithText ("precious plot");
             state.replaceWithText ("precious state");
             folder.getChildFile ("empty").createDirectory();
-            symlink ("kicks.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8());
+            ASSERT_EQ (symlink ("kicks.wav", folder.getChildFile ("link.wav").getFullPathName().toRawUTF8()), 0);
         }
         void TearDown() override
         {
@@ -730,7 +730,7 @@ namespace
 
         juce::File fixture (const juce::String& name, const juce::MemoryBlock& bytes)
         {
-            const auto f = folder.getChildFile (name);
+            auto f = folder.getChildFile (name);
             f.deleteFile();
             f.create();
             f.appendData (bytes.getData(), bytes.getSize());
@@ -869,7 +869,7 @@ namespace
             const auto target = folder.getChildFile ("empty/target.wav"), link = folder.getChildFile ("tolink.wav");
             target.replaceWithText ("old");
             chmod (target.getFullPathName().toRawUTF8(), 0640);
-            symlink ("empty/target.wav", link.getFullPathName().toRawUTF8());
+            ASSERT_EQ (symlink ("empty/target.wav", link.getFullPathName().toRawUTF8()), 0);
             const auto r = run ({ "kicks.wav", "tolink.wav", "--quiet", "--overwrite" });
             EXPECT_EQ (r.code, 0) << r.output;
             EXPECT_TRUE (link.isSymbolicLink());
@@ -882,7 +882,7 @@ namespace
 
             // A dangling link makes its target.
             const auto dangling = folder.getChildFile ("dangling.wav");
-            symlink ("empty/made.wav", dangling.getFullPathName().toRawUTF8());
+            ASSERT_EQ (symlink ("empty/made.wav", dangling.getFullPathName().toRawUTF8()), 0);
             EXPECT_EQ (run ({ "kicks.wav", "dangling.wav", "--quiet" }).code, 0);
             EXPECT_TRUE (dangling.isSymbolicLink());
             EXPECT_TRUE (folder.getChildFile ("empty/made.wav").existsAsFile());

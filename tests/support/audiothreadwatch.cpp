@@ -46,10 +46,10 @@ namespace audiothreadwatch
     watch::watch() { watching = true; }
     watch::~watch() { watching = false; }
 
-    void countonlywhen (stackfilter allocations, stackfilter locks)
+    void countonlywhen (stackfilter countallocations, stackfilter countlocks)
     {
-        allocationfilter = allocations;
-        lockfilter = locks;
+        allocationfilter = countallocations;
+        lockfilter = countlocks;
     }
 
     bool selftest()

@@ -20,9 +20,9 @@ struct referenceengine
         float value = 0, goal = 0, increment = 0;
         int remaining = 0, length = 0;
 
-        void prepare (float seconds, float rate)
+        void prepare (float seconds, float samplespersecond)
         {
-            length = (int) std::floor ((double) seconds * (double) rate);
+            length = (int) std::floor ((double) seconds * (double) samplespersecond);
             value = goal;
             remaining = 0;
         }

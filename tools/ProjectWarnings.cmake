@@ -1,0 +1,42 @@
+# The project's own sources build without a single warning: -Wall -Wextra (on top of JUCE's
+# recommended set, which the plug-in's targets already carry) and, with OKAVEL_WERROR, every
+# warning an error. Only files under the source tree get this: JUCE's module sources, which
+# the same targets compile from the build tree's patched copy, keep their own warnings.
+set(OKAVEL_STRICT_WARNING_FLAGS -Wall -Wextra)
+if(OKAVEL_WERROR)
+    list(APPEND OKAVEL_STRICT_WARNING_FLAGS -Werror)
+endif()
+
+# Gives every C and C++ source of every target defined so far under `directory` the flags
+# above. Called once the last target exists.
+function(okavel_strict_warnings)
+    if(ARGC GREATER 0)
+        set(directory "${ARGV0}")
+    else()
+        set(directory "${PROJECT_SOURCE_DIR}")
+    endif()
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(targetdir ${target} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(c|cc|cpp)$")
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${targetdir}" NORMALIZE OUTPUT_VARIABLE file)
+            cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${file}" inbuild)
+            cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${file}" insource)
+            if(insource AND NOT inbuild)
+                set_property(SOURCE "${file}" TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS ${OKAVEL_STRICT_WARNING_FLAGS})
+            endif()
+        endforeach()
+    endforeach()
+    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        okavel_strict_warnings("${subdirectory}")
+    endforeach()
+endfunction()
