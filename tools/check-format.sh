@@ -26,7 +26,7 @@ echo "check-format: ${#files[@]} files formatted"
 command -v clang-tidy >/dev/null || { echo "check-format: clang-tidy is not installed (bash tools/install-deps.sh)" >&2; exit 1; }
 build=build-tidy
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOKAVEL_LTO=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-cmake --build "$build" --target okavel_editor_data okavel_framework_data >/dev/null
+cmake --build "$build" --target okavel_editor_data okavel_framework_data okavel_preset_data >/dev/null
 # Every C++ source of the project's own that the build compiles; headers through them.
 mapfile -t sources < <(python3 - "$build/compile_commands.json" "$(pwd)" <<'PY'
 import json, os, sys

@@ -154,5 +154,5 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Factory, presetpick, ::testing::Range<size_t> (0, factorypresets().size()),
-                              [] (const auto& info) { return factorypresets()[info.param].file.removeCharacters ("-").toStdString(); });
+                              [] (const auto& test) { return factorypresets()[test.param].file.removeCharacters ("-").toStdString(); });
 }

@@ -36,7 +36,7 @@ double editorlabels::match (const lv2uihost::screenshot& shot, int left, int top
         {
             if (left + x < 0 || top + y < 0 || left + x >= shot.width || top + y >= shot.height)
                 return 0.0;
-            const bool ink = strip[(size_t) (y * stripwidth + glyph * glyphwidth + x)] > 127;
+            const bool ink = strip[(size_t) y * (size_t) stripwidth + (size_t) (glyph * glyphwidth + x)] > 127;
             const int b = brightness (shot.at (left + x, top + y));
             hits += ink ? b > 200 : b < 40;
         }

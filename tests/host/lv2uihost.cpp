@@ -424,7 +424,7 @@ lv2uihost::screenshot lv2uihost::capture()
         return shot;
     shot.width = attributes.width;
     shot.height = attributes.height;
-    shot.rgb.resize ((size_t) (shot.width * shot.height * 3));
+    shot.rgb.resize ((size_t) shot.width * (size_t) shot.height * 3);
     for (int j = 0; j < shot.height; ++j)
         for (int i = 0; i < shot.width; ++i)
         {

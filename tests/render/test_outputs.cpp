@@ -22,7 +22,7 @@ namespace
         juce::ChildProcess p;
         if (! p.start (args))
             return "cannot start " + args[0];
-        const auto output = p.readAllProcessOutput();
+        auto output = p.readAllProcessOutput();
         p.waitForProcessToFinish (30000);
         return output;
     }
@@ -38,7 +38,7 @@ namespace
 
     readback inspect (const juce::File& f)
     {
-        const auto path = f.getFullPathName();
+        const auto& path = f.getFullPathName();
         readback r;
         r.type = tool ({ "soxi", "-t", path }).trim();
         r.encoding = tool ({ "soxi", "-e", path }).trim();
