@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "../framework/dovetail_dsp.h"
@@ -37,10 +38,33 @@ public:
     void setStateInformation (const void* data, int size) override;
     // Whether the last state loaded read without a failure (the LV2 wrapper asks).
     bool wasLastStateAccepted() const override { return laststateaccepted; }
+
+    // What failed in a load, in the words the message log gives it after
+    // loadfailuremessage's lead; nothing when everything read.
+    using loadfailure = std::optional<juce::String>;
+    // The message log's line for a failed load.
+    static juce::String loadfailuremessage (const juce::String& failure) { return "Error loading saved data: " + failure; }
+
+    // Reads a saved state and applies it, as setStateInformation does, which logs what this
+    // returns. What was read before a failing line is applied all the same.
+    loadfailure loadstate (const void* data, int size);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::String get_preset (int program, char separator) override;
     void set_preset (const juce::String& text, int program, char separator, bool reporterrors) override;
+
+    // What a preset text's load came to. The values are those the text holds, which the
+    // program keeps as the parameters clamp them when it is the current one.
+    struct presetload
+    {
+        loadfailure failure;
+        std::array<float, potcount> values {};
+        std::array<juce::String, potcount> fields; // the value fields as the text writes them
+    };
+    // Reads a preset text into the program, as set_preset does, which logs the failure when
+    // asked to. After a failure the program holds what it held before.
+    presetload loadpresettext (const juce::String& text, int program, char separator);
     // Reads a factory preset into the current program as a paste does, and names the program
     // after it; the renaming is an undoable action in the undo manager's current transaction.
     void loadfactorypreset (const factorypreset& preset);

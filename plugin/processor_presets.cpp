@@ -48,6 +48,20 @@ void OkavelAudioProcessor::set_preset (const juce::String& text, int program, ch
     if (! programbank::valid (program))
         return;
 
+    const auto load = loadpresettext (text, program, separator);
+    if (load.failure && reporterrors)
+        debug (loadfailuremessage (*load.failure));
+}
+
+OkavelAudioProcessor::presetload OkavelAudioProcessor::loadpresettext (const juce::String& text, int program, char separator)
+{
+    presetload load;
+    if (! programbank::valid (program))
+    {
+        load.failure = "there is no program with index " + juce::String (program);
+        return load;
+    }
+
     const juce::String backup = get_preset (program, ',');
     dovetail_fieldreader reader (dovetail_valid_utf8 (text).trim(), (juce::juce_wchar) (unsigned char) separator);
 
@@ -59,12 +73,13 @@ void OkavelAudioProcessor::set_preset (const juce::String& text, int program, ch
         return false;
     };
 
-    juce::String field;
+    juce::String versionfield;
     int formatversion = 0;
-    bool ok = read (field) && dovetail_numbers::readint (field, formatversion, error);
+    bool ok = read (versionfield) && dovetail_numbers::readint (versionfield, formatversion, error);
     for (int k = 0; ok && k < potcount; ++k)
     {
-        float value = 0.0f;
+        auto& field = load.fields[(size_t) k];
+        auto& value = load.values[(size_t) k];
         ok = read (field) && dovetail_numbers::readfloat (field, value, error);
         if (ok)
             bank.setvalue (program, k, value);
@@ -74,12 +89,13 @@ void OkavelAudioProcessor::set_preset (const juce::String& text, int program, ch
     {
         if (program == bank.current())
             bank.sendcurrent();
-        return;
+        return load;
     }
 
-    if (reporterrors)
-        debug ("Error loading saved data: " + error);
-    set_preset (backup, program, ',', false);
+    // The backup is text this processor wrote, which reads.
+    loadpresettext (backup, program, ',');
+    load.failure = error;
+    return load;
 }
 
 void OkavelAudioProcessor::loadfactorypreset (const factorypreset& preset)

@@ -164,6 +164,12 @@ void OkavelAudioProcessor::applystatevalues (float monitorvalue)
 
 void OkavelAudioProcessor::setStateInformation (const void* data, int size)
 {
+    if (const auto failure = loadstate (data, size))
+        debug (loadfailuremessage (*failure));
+}
+
+OkavelAudioProcessor::loadfailure OkavelAudioProcessor::loadstate (const void* data, int size)
+{
     // The loaded values are final: a glide left running would go on moving the pots from
     // where the previous program left them, over the values just loaded.
     bank.endglide();
@@ -183,11 +189,13 @@ void OkavelAudioProcessor::setStateInformation (const void* data, int size)
     // set, even when no block has run since.
     const auto error = readstate (text, loaded);
     laststateaccepted = error.isEmpty();
-    if (! laststateaccepted)
-        debug ("Error loading saved data: " + error);
 
     bank.setcurrent (loaded.current);
     for (int p = 0; p < programcount; ++p)
         bank.set (p, loaded.programs[(size_t) p]);
     applystatevalues (loaded.monitor);
+
+    if (laststateaccepted)
+        return std::nullopt;
+    return error;
 }

@@ -1,9 +1,7 @@
 #include "presetfile.h"
 
-#include "framework/dovetail_numbers.h"
 #include "limitedread.h"
 #include "plugin/parameters.h"
-#include "statefile.h"
 
 bool loadpresetfile (OkavelAudioProcessor& processor, const juce::String& path, juce::String& error)
 {
@@ -20,28 +18,22 @@ bool loadpresetfile (OkavelAudioProcessor& processor, const juce::String& path, 
 
     const int program = processor.programs().current();
     const auto before = processor.get_preset (program, ',');
-    const auto logbefore = processor.get_debug_text();
-    processor.set_preset (text, program, ',', true);
-    const auto message = loggedsince (processor, logbefore);
-    if (message.isNotEmpty())
+    const auto load = processor.loadpresettext (text, program, ',');
+    if (load.failure)
     {
-        error = named + " was rejected: " + message;
+        error = named + " was rejected: " + OkavelAudioProcessor::loadfailuremessage (*load.failure);
         return false;
     }
 
-    // The values as the file has them (the program holds them clamped by the parameters),
-    // read as the plug-in's reader reads them, which has just accepted every one; the first
-    // field is the format version.
-    const auto fields = juce::StringArray::fromTokens (text.trim(), ",", "");
+    // The program holds the values clamped by the parameters; the load gives them as the
+    // file has them.
     for (int k = 0; k < potcount; ++k)
     {
-        float value = 0.0f;
-        juce::String unused;
-        dovetail_numbers::readfloat (fields[k + 1], value, unused);
+        const float value = load.values[(size_t) k];
         if (value < 0.0f || value > 1.0f)
         {
-            processor.set_preset (before, program, ',', false);
-            error = named + ": its " + potfacts (k).name + " value is " + fields[k + 1] + ", outside 0 to 1";
+            processor.loadpresettext (before, program, ',');
+            error = named + ": its " + potfacts (k).name + " value is " + load.fields[(size_t) k] + ", outside 0 to 1";
             return false;
         }
     }

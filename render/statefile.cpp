@@ -10,25 +10,12 @@ bool loadstatefile (OkavelAudioProcessor& processor, const juce::String& path, j
     if (blob.isEmpty() || blob[blob.getSize() - 1] != 0)
         blob.append ("", 1);
 
-    // The loader reports a rejected state in the processor's message log only.
-    const auto logbefore = processor.get_debug_text();
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    const auto message = loggedsince (processor, logbefore);
-    if (message.isNotEmpty())
+    if (const auto failure = processor.loadstate (blob.getData(), (int) blob.getSize()))
     {
-        error = "state file \"" + path + "\" was rejected: " + message;
+        error = "state file \"" + path + "\" was rejected: " + OkavelAudioProcessor::loadfailuremessage (*failure);
         return false;
     }
     return true;
-}
-
-juce::String loggedsince (OkavelAudioProcessor& processor, const juce::String& logbefore)
-{
-    const auto logafter = processor.get_debug_text();
-    if (logafter == logbefore)
-        return {};
-    const auto line = juce::StringArray::fromLines (logafter.trimEnd()).strings.getLast();
-    return line.fromFirstOccurrenceOf (" ", false, false);
 }
 
 juce::MemoryBlock statefilebytes (OkavelAudioProcessor& processor)

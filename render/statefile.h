@@ -11,9 +11,5 @@ constexpr juce::int64 largeststatefile = 1 << 20; // the largest valid state is 
 // reading further, and a state the plug-in's loader rejects, with the loader's reason.
 bool loadstatefile (OkavelAudioProcessor& processor, const juce::String& path, juce::String& error);
 
-// The message the plug-in's loaders logged since the log read `logbefore`, without its time;
-// empty when they logged none. They report a rejected state or preset text there only.
-juce::String loggedsince (OkavelAudioProcessor& processor, const juce::String& logbefore);
-
 // The processor's state as a state file holds it.
 juce::MemoryBlock statefilebytes (OkavelAudioProcessor& processor);

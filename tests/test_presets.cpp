@@ -90,6 +90,38 @@ namespace
         }
     }
 
+    // The load's outcome: the failure the log line is made of, and the values as the text has
+    // them, which the current program holds only as the parameters clamp them.
+    TEST (PresetText, LoadReturnsItsOutcome)
+    {
+        OkavelAudioProcessor p;
+        const auto load = p.loadpresettext ("3,0.25,0.02,0.17,0.18,-0.5,1,5.00,", 0, ',');
+        EXPECT_FALSE (load.failure.has_value()) << *load.failure;
+        const float asread[] = { 0.25f, 0.02f, 0.17f, 0.18f, -0.5f, 1.0f, 5.0f };
+        for (int k = 0; k < potcount; ++k)
+            EXPECT_FLOAT_EQ (load.values[(size_t) k], asread[k]) << k;
+        EXPECT_EQ (load.fields[potwet], "5.00");
+        EXPECT_FLOAT_EQ (p.programs().value (0, potwet), 1.0f);
+        EXPECT_FLOAT_EQ (p.programs().value (0, potlowpass), 0.0f);
+
+        for (const char* text : { "3,abc,0.02,0.17,0.18,0,1,0.18,", "3,0.5,0.5,", "" })
+        {
+            OkavelAudioProcessor logged, direct;
+            const auto before = direct.get_preset (0, ',');
+            const auto failure = direct.loadpresettext (text, 0, ',').failure;
+            logged.set_preset (text, 0, ',', true);
+
+            ASSERT_TRUE (failure.has_value()) << text;
+            EXPECT_EQ (direct.get_preset (0, ','), before) << text;
+            EXPECT_TRUE (direct.get_debug_text().isEmpty()) << text;
+            EXPECT_EQ (juce::StringArray::fromLines (logged.get_debug_text())[19].fromFirstOccurrenceOf (" ", false, false),
+                       OkavelAudioProcessor::loadfailuremessage (*failure))
+                << text;
+        }
+
+        EXPECT_TRUE (p.loadpresettext (defaulttext, programcount, ',').failure.has_value()) << "no such program";
+    }
+
     TEST (PresetText, ValidityTest)
     {
         OkavelAudioProcessor p;

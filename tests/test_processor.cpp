@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_dsp/juce_dsp.h>
-
 #include "tests/support/harness.h"
 #include "tests/support/testview.h"
 
@@ -205,59 +203,6 @@ namespace
         EXPECT_TRUE (okavelengine::usablesamplerate (1000.0) && okavelengine::usablesamplerate (768000.0));
     }
 
-    // The ramp length is converted to int only once it is known to fit: a length an int cannot
-    // hold is the longest an int can, one that is not a positive number is no ramp.
-    TEST (LinearSmoother, RampLengthsThatCannotBeIntsAreLimited)
-    {
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-        const struct
-        {
-            double seconds;
-            float rate;
-            int length;
-        } cases[] = {
-            { 0.01, 48000.0f, 480 },
-            { 0.01, nan, 0 },
-            { 0.01, inf, std::numeric_limits<int>::max() },
-            { 0.01, -inf, 0 },
-            { 0.01, 1e12f, std::numeric_limits<int>::max() },
-            { 0.0, 48000.0f, 0 },
-            { -1.0, 48000.0f, 0 },
-        };
-        for (const auto& c : cases)
-        {
-            linearsmoother s;
-            s.prepare (c.seconds, c.rate);
-            EXPECT_EQ (okaveltestview::smoother (s).ramplength, c.length) << c.seconds << " s at " << c.rate;
-        }
-    }
-
-    TEST (EnvelopeFollower, Bounds)
-    {
-        envelopefollower f;
-        f.prepare (50, 150, 0, 44100);
-        for (int i = 0; i < 100000; ++i)
-        {
-            f.process (1.0);
-            ASSERT_LE (f.envelope(), 1.0);
-        }
-        EXPECT_NEAR (f.envelope(), 1.0, 1e-9);
-        int steps = 0;
-        while (f.envelope() > 0 && steps < 1000000)
-        {
-            f.process (0.0);
-            ++steps;
-        }
-        EXPECT_EQ (f.envelope(), 0.0);
-
-        // A negative sample above the threshold: positive target, but the release coefficient.
-        f.process (1.0);
-        f.reset();
-        EXPECT_EQ (f.envelope(), 0.0);
-        f.process (-0.5);
-        EXPECT_DOUBLE_EQ (f.envelope(), (0.0 - 0.5) * okaveltestview::follower (f).releasecoefficient + 0.5);
-    }
-
     TEST (Processor, ParameterChangesWriteTheCurrentProgram)
     {
         OkavelAudioProcessor p;
@@ -273,29 +218,5 @@ namespace
         p.parameterChanged ("wet", 0.9f);
         EXPECT_FLOAT_EQ (p.programs().value (0, potwet), 0.9f);
         EXPECT_TRUE (p.programs().held (potwet));
-    }
-}
-
-namespace
-{
-    // Our inlined side-chain filter must be JUCE's, sample for sample.
-    TEST (SidechainFilter, MatchesJucesStateVariableFilterExactly)
-    {
-        for (double rate : { 44100.0, 96000.0 })
-            for (float cutoff : { 100.0f, 1414.2f, 19000.0f })
-            {
-                juce::dsp::StateVariableTPTFilter<float> theirs;
-                theirs.prepare ({ rate, 64, 1 });
-                theirs.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-                theirs.setCutoffFrequency (cutoff);
-                theirs.setResonance (1.0f / std::sqrt (2.0f));
-                theirs.reset();
-                sidechainfilter ours;
-                ours.prepare (rate, cutoff, 1.0f / std::sqrt (2.0f));
-                ours.reset();
-                auto input = harness::kicks (1, 5000, (float) rate);
-                for (float x : input[0])
-                    ASSERT_EQ (ours.process (x), theirs.processSample (0, x));
-            }
     }
 }

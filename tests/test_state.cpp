@@ -264,6 +264,45 @@ namespace
         }
     }
 
+    // The load's outcome and the host's restore: the same reading, the log line made of the
+    // outcome, and the LV2 wrapper's question answered from it.
+    TEST (SavedState, LoadReturnsWhatTheHostsRestoreLogs)
+    {
+        const struct
+        {
+            const char* what;
+            juce::String text;
+        } cases[] = {
+            { "whole state", freshstate (4, "1") },
+            { "one-program layout", "1\n0.5\n0.5\n0.17\n0.18\n0\n1\n1\n0.18\n" },
+            { "empty", "" },
+            { "program out of range", "3\n20\n1\nA\n" },
+            { "bad value", "3\n2\n0\nAfter\n0.25\nabc\n" },
+            { "ends mid-line", "3\n0\n0\nAfter\n0.25\n0.0" },
+        };
+        for (const auto& c : cases)
+        {
+            OkavelAudioProcessor byhost, direct;
+            load (byhost, c.text);
+            const auto failure = direct.loadstate (c.text.toRawUTF8(), (int) c.text.getNumBytesAsUTF8());
+
+            EXPECT_EQ (savestate (direct), savestate (byhost)) << c.what;
+            EXPECT_TRUE (direct.get_debug_text().isEmpty()) << c.what << ": the caller decides what to say";
+            EXPECT_EQ (byhost.get_debug_text().isEmpty(), ! failure.has_value()) << c.what;
+            if (failure)
+                EXPECT_EQ (lastlogline (byhost), OkavelAudioProcessor::loadfailuremessage (*failure)) << c.what;
+            EXPECT_EQ (byhost.wasLastStateAccepted(), ! failure.has_value()) << c.what;
+            EXPECT_EQ (direct.wasLastStateAccepted(), ! failure.has_value()) << c.what;
+        }
+
+        // Acceptance follows the last load, not the first failure.
+        OkavelAudioProcessor p;
+        load (p, "x\n");
+        EXPECT_FALSE (p.wasLastStateAccepted());
+        load (p, freshstate (0, "0"));
+        EXPECT_TRUE (p.wasLastStateAccepted());
+    }
+
     // Names that are not UTF-8 in a load that fails partway: the programs read before the
     // failure keep them, repaired, and the state written afterwards is whole and loads again.
     TEST (SavedState, PartlyLoadedIllFormedNamesWriteAWholeState)
