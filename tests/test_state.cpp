@@ -290,7 +290,9 @@ namespace
             EXPECT_TRUE (direct.get_debug_text().isEmpty()) << c.what << ": the caller decides what to say";
             EXPECT_EQ (byhost.get_debug_text().isEmpty(), ! failure.has_value()) << c.what;
             if (failure)
+            {
                 EXPECT_EQ (lastlogline (byhost), OkavelAudioProcessor::loadfailuremessage (*failure)) << c.what;
+            }
             EXPECT_EQ (byhost.wasLastStateAccepted(), ! failure.has_value()) << c.what;
             EXPECT_EQ (direct.wasLastStateAccepted(), ! failure.has_value()) << c.what;
         }

@@ -149,8 +149,10 @@ namespace
             EXPECT_EQ (seen.frames, inputframes) << c.name;
             EXPECT_TRUE (seen.complaints.isEmpty()) << c.name << ":\n" << seen.complaints.joinIntoString ("\n");
             if (c.samesamplesas != nullptr)
+            {
                 EXPECT_TRUE (samesamples (decode (file (c.name)), decode (file (c.samesamplesas)), inputframes))
                     << c.name << " decodes unlike " << c.samesamplesas;
+            }
         }
 
         // A float WAV's header as libsndfile reads it: the format chunk with its extension
@@ -186,7 +188,9 @@ namespace
             EXPECT_EQ (r.code, 1) << c.name;
             EXPECT_TRUE (r.output.startsWith ("okavel-render: ") && r.output.contains (c.says)) << c.name << ": " << r.output;
             if (c.args.isEmpty())
+            {
                 EXPECT_TRUE (r.output.contains (juce::String (c.name) + "\": its name should end in .wav, .flac, .aif or .aiff")) << r.output;
+            }
             EXPECT_EQ (juce::StringArray::fromLines (r.output.trimEnd()).size(), 1) << c.name << ": " << r.output;
             EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << c.name << ": left something behind";
         }
@@ -308,7 +312,9 @@ namespace
             }
             // The input's part is the render without a tail, sample for sample.
             if (! args.contains ("--bits") && ! juce::String (c.name).endsWith (".flac"))
+            {
                 EXPECT_TRUE (samesamples (audio, none, inputframes)) << c.name;
+            }
         }
         std::cout << "tail until quiet at Release 1500 ms: " << (double) (autoframes - inputframes) / rate << " s\n";
 
