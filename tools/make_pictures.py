@@ -16,7 +16,6 @@ The editor's picture comes from the editor itself (tools/make_pictures.sh).
 import math
 import os
 import random
-import struct
 import subprocess
 import sys
 import tempfile
@@ -25,6 +24,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_demo_loop  # noqa: E402
+import measure_hits  # noqa: E402
 from measure_hits import readwav  # noqa: E402
 
 RATE = 44100
@@ -74,11 +74,7 @@ def hits(kind):
 
 
 def writewav(path, samples):
-    data = struct.pack(f"<{len(samples)}f", *samples)
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
-        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, 1, RATE, RATE * 4, 4, 32))
-        f.write(b"data" + struct.pack("<I", len(data)) + data)
+    measure_hits.writewav(path, samples, RATE)
 
 
 def columns(samples, width):

@@ -15,8 +15,10 @@ tail after the last sound can be measured. Everything is synthesised here, deter
 import math
 import os
 import random
-import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import measure_hits  # noqa: E402
 
 RATE = 44100
 PEAK_DBFS = -3.0
@@ -94,12 +96,7 @@ def normalised(x):
 
 
 def writewav(path, samples):
-    data = struct.pack(f"<{len(samples)}f", *samples)
-    fmt = struct.pack("<HHIIHH", 3, 1, RATE, RATE * 4, 4, 32)  # IEEE float, mono
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE")
-        f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt)
-        f.write(b"data" + struct.pack("<I", len(data)) + data)
+    measure_hits.writewav(path, samples, RATE)
 
 
 def write(folder):

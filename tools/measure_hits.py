@@ -18,6 +18,15 @@ import struct
 import sys
 
 
+def writewav(path, samples, rate):
+    """Mono 32-bit float samples as a WAV file."""
+    data = struct.pack(f"<{len(samples)}f", *samples)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, 1, rate, rate * 4, 4, 32))
+        f.write(b"data" + struct.pack("<I", len(data)) + data)
+
+
 def readwav(path):
     with open(path, "rb") as f:
         data = f.read()

@@ -19,12 +19,12 @@ Pure Python: no numpy, so it runs wherever the project builds.
 """
 import math
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import measure_hits  # noqa: E402
 from measure_hits import readwav  # noqa: E402
 
 RATE = 44100
@@ -49,26 +49,13 @@ def hits(starts, polarity):
 
 
 def writewav(path, samples):
-    data = struct.pack(f"<{len(samples)}f", *samples)
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE")
-        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, 1, RATE, RATE * 4, 4, 32))
-        f.write(b"data" + struct.pack("<I", len(data)) + data)
+    measure_hits.writewav(path, samples, RATE)
 
 
 def zero_phase_lowpass(x, cutoff=150.0):
     """Two one-pole stages forward, then the same backward: no phase shift at the sub."""
-    a = math.exp(-2.0 * math.pi * cutoff / RATE)
-
-    def run(values):
-        out, s1, s2 = [], 0.0, 0.0
-        for v in values:
-            s1 = v + a * (s1 - v)
-            s2 = s1 + a * (s2 - s1)
-            out.append(s2)
-        return out
-
-    return run(run(x)[::-1])[::-1]
+    forward = measure_hits.lowpassed(x, RATE, cutoff)
+    return measure_hits.lowpassed(forward[::-1], RATE, cutoff)[::-1]
 
 
 def correlation(a, b):
