@@ -127,6 +127,8 @@ void dovetail_gui::publish_size()
 juce::Point<int> dovetail_gui::window_chrome() const
 {
     juce::Point<int> extra;
+    if (processor->wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return extra;
     if (auto* top = component->getTopLevelComponent())
     {
         extra = { top->getWidth() - component->getWidth(), top->getHeight() - component->getHeight() };

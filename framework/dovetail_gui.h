@@ -85,7 +85,8 @@ public:
     // The selected interface scale, safe on the message and render threads alike.
     float selected_scale() const;
     // The space the window around the editor takes on screen besides the editor: a stand-alone
-    // app's title bar and notification bar, a native frame. Zero when a host embeds the editor.
+    // app's title bar and notification bar, a native frame. Zero for a plug-in: the host's
+    // window is the host's to place, and the editor is offered every scale it fits at itself.
     juce::Point<int> window_chrome() const;
 
     // The scale list, and the selected index when asked for, read together.
