@@ -146,13 +146,13 @@ namespace
             juce::BorderSize<int> frame;
             const bool settled = waitfor (
                 [&] {
-                    auto* peer = window->getPeer();
-                    if (peer == nullptr || ! peer->getFrameSizeIfPresent())
-                        return false;
-                    frame = *peer->getFrameSizeIfPresent();
-                    extra = { window->getWidth() - editor->getWidth() + frame.getLeftAndRight(),
-                              window->getHeight() - editor->getHeight() + frame.getTopAndBottom() };
-                    return editor->get_ui_scales() == ladder (dpi, area, width, height, extra);
+                auto* peer = window->getPeer();
+                if (peer == nullptr || ! peer->getFrameSizeIfPresent())
+                    return false;
+                frame = *peer->getFrameSizeIfPresent();
+                extra = { window->getWidth() - editor->getWidth() + frame.getLeftAndRight(),
+                          window->getHeight() - editor->getHeight() + frame.getTopAndBottom() };
+                return editor->get_ui_scales() == ladder (dpi, area, width, height, extra);
                 },
                 5000);
             EXPECT_TRUE (settled) << "window frame " << extra.toString();
