@@ -6,10 +6,12 @@
 // Run through bench/editor_frames.sh, which gives it a private X display.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "plugin/editor.h"
@@ -73,7 +75,7 @@ namespace
     };
 }
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     std::printf ("state            scale   frames   strip only   process\n");
@@ -91,7 +93,8 @@ int main()
         }
     });
 
-    constexpr int measured = 5000;
+    // Seconds per state: CPU shares on a shared machine need a long look.
+    const int measured = 1000 * (argc > 1 ? std::max (1, std::atoi (argv[1])) : 5);
     std::unique_ptr<OkavelAudioProcessor> processor;
     std::unique_ptr<OkavelAudioProcessorEditor> editor;
     measurement m;
