@@ -11,6 +11,8 @@ namespace
     struct timededitor : OkavelAudioProcessorEditor
     {
         explicit timededitor (OkavelAudioProcessor& p) : OkavelAudioProcessorEditor (p) {}
+        // The render thread draws while the message thread runs: it stops before the counters go.
+        ~timededitor() override { gl_context().detach(); }
         void renderOpenGL() override
         {
             const auto start = juce::Time::getHighResolutionTicks();

@@ -1,31 +1,23 @@
 // How often the editor draws and what the process spends meanwhile, in the states a window
 // spends most of its life in: open and idle, minimised, and with the meter moving as it does
 // while music plays. Frames are counted where they are drawn; CPU is the whole process's
-// user and system time over the wall time (one core = 100 %), as pidstat reports it.
+// user and system time over the wall time (one core = 100 %), as pidstat reports it. Frames
+// that only move the notice strip are counted apart: they draw the strip's rows alone.
 // Run through bench/editor_frames.sh, which gives it a private X display.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "plugin/editor.h"
 
 namespace
 {
-    struct countingeditor : OkavelAudioProcessorEditor
-    {
-        explicit countingeditor (OkavelAudioProcessor& p) : OkavelAudioProcessorEditor (p) {}
-        void renderOpenGL() override
-        {
-            OkavelAudioProcessorEditor::renderOpenGL();
-            ++frames;
-        }
-        std::atomic<int> frames { 0 };
-    };
-
     double cpuseconds()
     {
         rusage usage {};
@@ -63,27 +55,30 @@ namespace
 
     struct measurement
     {
-        void begin (countingeditor& e)
+        void begin (OkavelAudioProcessorEditor& e)
         {
-            e.frames = 0;
+            frames = e.frames_drawn();
+            strip = e.strip_frames_drawn();
             cpu = cpuseconds();
             wall = juce::Time::getMillisecondCounterHiRes();
         }
-        void end (const char* state, double scale, countingeditor& e)
+        void end (const char* state, double scale, OkavelAudioProcessorEditor& e)
         {
             const double seconds = (juce::Time::getMillisecondCounterHiRes() - wall) / 1000.0;
-            std::printf ("%-16s %4.0f %%   %6.1f fps   %5.1f %% CPU\n", state, scale * 100.0, e.frames.load() / seconds,
+            std::printf ("%-16s %4.0f %%   %6.1f fps  %6.1f fps   %5.1f %% CPU\n", state, scale * 100.0,
+                         (double) (e.frames_drawn() - frames) / seconds, (double) (e.strip_frames_drawn() - strip) / seconds,
                          100.0 * (cpuseconds() - cpu) / seconds);
             std::fflush (stdout);
         }
+        juce::uint64 frames = 0, strip = 0;
         double cpu = 0, wall = 0;
     };
 }
 
-int main()
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    std::printf ("state            scale   frames        process\n");
+    std::printf ("state            scale   frames   strip only   process\n");
 
     // The audio thread's part: a level every 10 ms while music plays (and few wake-ups of
     // its own otherwise, which would count against the editor).
@@ -98,9 +93,10 @@ int main()
         }
     });
 
-    constexpr int measured = 5000;
+    // Seconds per state: CPU shares on a shared machine need a long look.
+    const int measured = 1000 * (argc > 1 ? std::max (1, std::atoi (argv[1])) : 5);
     std::unique_ptr<OkavelAudioProcessor> processor;
-    std::unique_ptr<countingeditor> editor;
+    std::unique_ptr<OkavelAudioProcessorEditor> editor;
     measurement m;
     double scale = 1.0;
     script run;
@@ -111,7 +107,7 @@ int main()
                               scale = s;
                               processor = std::make_unique<OkavelAudioProcessor>();
                               processor->set_ui_scale (s);
-                              editor = std::make_unique<countingeditor> (*processor);
+                              editor = std::make_unique<OkavelAudioProcessorEditor> (*processor);
                               editor->setTopLeftPosition (50, 50);
                               editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
                               editor->setVisible (true);

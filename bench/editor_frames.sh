@@ -3,15 +3,17 @@
 # the meter moving, minimised; then the Standalone app's CPU share, idle and minimised, where
 # it is built. Xvfb with Mesa's software OpenGL, so the CPU share includes the drawing
 # itself. Numbers go to the report, never into a test.
-#   bench/editor_frames.sh [BUILD]      (default: build; needs the okavel_editor_frames target)
+# Each state is measured for SECONDS (5 unless given; 20 or more on a shared machine).
+#   bench/editor_frames.sh [BUILD] [SECONDS]   (default: build; needs the okavel_editor_frames target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
+seconds=${2:-5}
 if [ "${EDITOR_FRAMES_DISPLAY:-}" != yes ]; then
-    EDITOR_FRAMES_DISPLAY=yes WITHDISPLAY_SCREEN=1920x1080x24 exec tests/gui/withdisplay.sh "$0" "$build"
+    EDITOR_FRAMES_DISPLAY=yes WITHDISPLAY_SCREEN=1920x1080x24 exec tests/gui/withdisplay.sh "$0" "$build" "$seconds"
 fi
 
-"$build/bench/okavel_editor_frames"
+"$build/bench/okavel_editor_frames" "$seconds"
 
 app="$build/Okavel_artefacts/Release/Standalone/Okavel"
 [ -x "$app" ] || exit 0
@@ -20,12 +22,12 @@ HOME=$home "$app" >/dev/null 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$home"' EXIT
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-share() { # STATE: the app's CPU share over ten seconds
+share() { # STATE: the app's CPU share over the measured seconds
     local before after
     before=$(ticks)
-    sleep 10
+    sleep "$seconds"
     after=$(ticks)
-    printf '%-16s %s %% CPU\n' "$1" "$(echo "scale=1; ($after - $before) * 100 / $(getconf CLK_TCK) / 10" | bc)"
+    printf '%-16s %s %% CPU\n' "$1" "$(echo "scale=1; ($after - $before) * 100 / $(getconf CLK_TCK) / $seconds" | bc)"
 }
 sleep 8
 echo "Standalone app, 100 %:"

@@ -8,6 +8,10 @@
 namespace
 {
     constexpr float stripheight = 21.0f;
+    // The width of one repetition of the notice, in interface pixels at the default scale.
+    constexpr float striprepeat = 426.0f;
+    // The strip moves one repetition in 2000 timer ticks (about 66 s).
+    constexpr float stripstep = 0.0005f;
 
     const char* const stripvertex = R"(#version 150 core
 in vec2 aPos;
@@ -111,11 +115,20 @@ void dovetail_gui::size_window (float s)
     const double extra = show_banner ? stripheight / default_scale : 0.0;
     component->setSize ((int) ((float) width * s), (int) std::floor ((double) s * ((double) height + extra)));
     banner_offset = show_banner ? (float) (std::floor (stripheight / default_scale * s) / (double) component->getHeight()) : 0.0f;
+    publish_size();
+}
+
+void dovetail_gui::publish_size()
+{
+    drawn_width = component->getWidth();
+    drawn_height = component->getHeight();
 }
 
 juce::Point<int> dovetail_gui::window_chrome() const
 {
     juce::Point<int> extra;
+    if (processor->wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return extra;
     if (auto* top = component->getTopLevelComponent())
     {
         extra = { top->getWidth() - component->getWidth(), top->getHeight() - component->getHeight() };
@@ -183,7 +196,10 @@ void dovetail_gui::init (dovetail_look_n_feel* look, const dovetail_gui_setup& s
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
     context.setRenderer (this);
     context.setContinuousRepainting (false);
-    context.setComponentPaintingEnabled (true);
+    // The editor draws everything itself and has no child components: JUCE's painting of the
+    // component would lay an empty image over every frame, and take the message thread's lock
+    // for each, which is most of what a frame that only moves the strip costs.
+    context.setComponentPaintingEnabled (false);
     context.attachTo (*component);
     startTimer (33);
 }
@@ -211,7 +227,7 @@ void dovetail_gui::add_texture (juce::OpenGLTexture* texture, const char* data, 
 void dovetail_gui::draw_setup()
 {
     using namespace juce::gl;
-    font.draw_init (&context, banner_offset, component->getWidth(), component->getHeight(), 0.0f);
+    font.draw_init (&context, banner_offset, drawn_width, drawn_height, 0.0f);
     fonts.push_back (&font);
     if (show_banner)
     {
@@ -221,7 +237,7 @@ void dovetail_gui::draw_setup()
     glGenBuffers (1, &vertex_buffer);
 }
 
-void dovetail_gui::draw_begin()
+bool dovetail_gui::draw_begin()
 {
     using namespace juce::gl;
     const auto r = (float) context.getRenderingScale();
@@ -255,6 +271,18 @@ void dovetail_gui::draw_begin()
     }
     previous_scale = e;
 
+    // The kept picture has the size of the window's own buffer, which JUCE's viewport gives.
+    GLint viewport[4] {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
+    const bool resized = ! kept_frame.isValid() || kept_frame.getWidth() != viewport[2] || kept_frame.getHeight() != viewport[3];
+    if (resized && viewport[2] > 0 && viewport[3] > 0)
+        kept_frame.initialise (context, viewport[2], viewport[3]);
+    // Only a frame the strip alone asked for may leave the interface as it was drawn last.
+    const bool strip_only = strip_frame_wanted.exchange (false);
+    const bool stale = interface_stale.exchange (false);
+    draw_interface = ! strip_only || stale || resized || ! kept_frame.isValid();
+    glBindFramebuffer (GL_FRAMEBUFFER, 0);
+
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable (GL_DEPTH_TEST);
@@ -262,30 +290,59 @@ void dovetail_gui::draw_begin()
 
     glBindBuffer (GL_ARRAY_BUFFER, vertex_buffer);
     glBufferData (GL_ARRAY_BUFFER, sizeof (quad), quad, GL_DYNAMIC_DRAW);
+    return draw_interface;
+}
+
+int dovetail_gui::banner_pixels (float scroll, float effective_scale) const
+{
+    return (int) std::floor ((double) scroll * striprepeat / default_scale * (double) effective_scale);
 }
 
 void dovetail_gui::draw_end()
 {
     using namespace juce::gl;
+    // A frame that draws the interface keeps a copy of it, log included (it stands above the
+    // strip); a frame that only moves the strip starts from that copy. The interface is drawn
+    // in the window itself: drawn into a frame buffer, pixels on the edge of a texel can
+    // come out otherwise.
+    if (draw_interface)
+    {
+        const auto log = processor->get_debug_text();
+        if (log.isNotEmpty())
+            font.draw (log);
+    }
+    if (kept_frame.isValid())
+    {
+        const int w = kept_frame.getWidth(), h = kept_frame.getHeight();
+        const auto kept = kept_frame.getFrameBufferID();
+        glBindFramebuffer (GL_READ_FRAMEBUFFER, draw_interface ? 0 : kept);
+        glBindFramebuffer (GL_DRAW_FRAMEBUFFER, draw_interface ? kept : 0);
+        glBlitFramebuffer (0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer (GL_FRAMEBUFFER, 0);
+    }
+
+    // Every frame draws the strip, over the interface in the window: its quad covers the
+    // strip's rows and nothing else, opaque.
     if (show_banner && banner_shader != nullptr)
     {
         const float s = selected_scale();
-        const auto cw = (float) component->getWidth(), ch = (float) component->getHeight();
+        const auto cw = (float) drawn_width.load(), ch = (float) drawn_height.load();
         banner_shader->use();
         glActiveTexture (GL_TEXTURE0);
         banner_texture.bind();
         banner_shader->setUniform ("tex", 0);
         banner_shader->setUniform ("dpi", std::max (current_scale, 1.0f));
-        banner_shader->setUniform ("texscale", 426.0f / (float) banner_texture.getWidth(), 21.0f / (float) banner_texture.getHeight());
-        banner_shader->setUniform ("size", cw / (426.0f / default_scale * s), std::floor (stripheight / default_scale * s) / ch);
+        banner_shader->setUniform ("texscale", striprepeat / (float) banner_texture.getWidth(), stripheight / (float) banner_texture.getHeight());
+        banner_shader->setUniform ("size", cw / (striprepeat / default_scale * s), std::floor (stripheight / default_scale * s) / ch);
         banner_shader->setUniform ("free", 1.0f);
-        banner_shader->setUniform ("pos", banner_scroll.load());
+        const float repeat = striprepeat / default_scale * current_scale;
+        banner_shader->setUniform ("pos", (float) banner_pixels (banner_scroll.load(), current_scale) / repeat);
         dovetail_draw_quad (*banner_shader);
     }
 
-    const auto log = processor->get_debug_text();
-    if (log.isNotEmpty())
-        font.draw (log);
+    if (! draw_interface)
+        ++strip_frames_count;
+    ++frames_count;
 }
 
 void dovetail_gui::draw_close()
@@ -304,6 +361,7 @@ void dovetail_gui::draw_close()
     }
     for (auto& f : frame_buffers)
         f.buffer->release();
+    kept_frame.release();
     frame_buffers_ready = false;
     if (vertex_buffer != 0)
         glDeleteBuffers (1, &vertex_buffer);
@@ -317,6 +375,7 @@ void dovetail_gui::draw_close()
 
 bool dovetail_gui::update()
 {
+    publish_size();
     // A new rendering scale, or the editor now sitting in a window with a title bar: the
     // list offers only scales at which the whole window fits the display.
     if (needs_scales.exchange (false) || window_chrome() != chrome)
@@ -361,17 +420,28 @@ bool dovetail_gui::update()
     if (showing && ! was_showing)
         request_frame();
     was_showing = showing;
-    if (! showing || ! frame_wanted.exchange (false, std::memory_order_relaxed))
+    if (! showing)
         return false;
 
-    // The strip moves on with the frames that are drawn anyway: an idle window stays still.
+    // The strip moves on every tick, and asks for a frame only when that moves it by a whole
+    // pixel of the window's own: at 100 % about every fifth tick.
+    bool strip_moved = false;
     if (show_banner)
     {
         const float held = banner_held.load();
-        banner_scroll = held >= 0.0f ? held : std::fmod (banner_scroll.load() + 0.0005f, 1.0f);
+        banner_scroll = held >= 0.0f ? held : std::fmod (banner_scroll.load() + stripstep, 1.0f);
+        const float r = dpi.load();
+        const int pixels = banner_pixels (banner_scroll.load(), (scalable ? selected_scale() : 1.0f) * (r > 0.0f ? r : 1.0f));
+        strip_moved = pixels != banner_pixels_requested;
+        banner_pixels_requested = pixels;
     }
+    const bool interface = frame_wanted.exchange (false, std::memory_order_relaxed);
+    if (! interface && ! strip_moved)
+        return false;
+    if (! interface)
+        strip_frame_wanted = true;
     context.triggerRepaint();
-    return true;
+    return interface;
 }
 
 void dovetail_gui::teardown()

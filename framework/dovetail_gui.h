@@ -55,16 +55,27 @@ public:
     std::shared_ptr<juce::OpenGLShaderProgram> add_shader (const juce::String& vertex, const juce::String& fragment);
     void add_texture (juce::OpenGLTexture* texture, const char* data, int size, int min_filter, int mag_filter, int wrap_s, int wrap_t);
     void draw_setup();
-    void draw_begin();
+    // Starts a frame. True when the editor draws its interface in it; false when the frame
+    // only moves the notice strip over the picture kept from the last one that did.
+    [[nodiscard]] bool draw_begin();
     void draw_end();
     void draw_close();
-    // Applies pending size changes and, when something asked for a frame and the window is
-    // showing, advances the notice strip and requests one. True when a frame was requested.
+    // Applies pending size changes, moves the notice strip on while the window shows and
+    // requests a frame when something asked for one or the strip has moved by a whole
+    // pixel. True when the frame requested draws the interface anew.
     bool update();
     void teardown();
 
     // Something on screen changed: the next update draws a frame. Safe on any thread.
-    void request_frame() { frame_wanted.store (true, std::memory_order_relaxed); }
+    void request_frame()
+    {
+        interface_stale.store (true, std::memory_order_relaxed);
+        frame_wanted.store (true, std::memory_order_relaxed);
+    }
+
+    // Frames drawn so far, and of those the ones that only moved the notice strip.
+    juce::uint64 frames_drawn() const { return frames_count.load(); }
+    juce::uint64 strip_frames_drawn() const { return strip_frames_count.load(); }
 
     // Holds the notice strip still at a point along it (0 its start, where the editor opens;
     // below 1) instead of scrolling it, so that a picture of the editor shows the same whole
@@ -83,7 +94,8 @@ public:
     // The selected interface scale, safe on the message and render threads alike.
     float selected_scale() const;
     // The space the window around the editor takes on screen besides the editor: a stand-alone
-    // app's title bar and notification bar, a native frame. Zero when a host embeds the editor.
+    // app's title bar and notification bar, a native frame. Zero for a plug-in: the host's
+    // window is the host's to place, and the editor is offered every scale it fits at itself.
     juce::Point<int> window_chrome() const;
 
     // The scale list, and the selected index when asked for, read together.
@@ -143,6 +155,8 @@ private:
     juce::Component* component = nullptr;
     std::atomic<float> banner_scroll { 0.0f };
     std::atomic<float> banner_held { -1.0f };
+    // The strip's offset in physical pixels that the last requested frame shows (message thread).
+    int banner_pixels_requested = -1;
     juce::OpenGLTexture banner_texture;
     std::shared_ptr<juce::OpenGLShaderProgram> banner_shader;
     // The notice strip's PNG, as set up.
@@ -154,8 +168,26 @@ private:
     mutable std::mutex scalesmutex;
 
     void size_window (float s);
+    // The component's size for the render thread, which draws while the message thread runs.
+    std::atomic<int> drawn_width { 0 }, drawn_height { 0 };
+    void publish_size();
+    // The strip's offset in whole physical pixels for a scroll position at an effective scale:
+    // the strip is drawn only at these, so it moves in steps of one pixel.
+    int banner_pixels (float scroll, float effective_scale) const;
     // A frame is asked for; taken (and cleared) by the update that requests it.
     std::atomic<bool> frame_wanted { true };
+    // Something the interface shows changed since it was last drawn: the next frame draws it
+    // (taken by the render thread). Frames nobody asked for (an exposed window) draw it too.
+    std::atomic<bool> interface_stale { true };
+    // The last update asked for a frame only because the strip moved (taken by the render thread).
+    std::atomic<bool> strip_frame_wanted { false };
+    // The interface as the last frame that drew it left the window: a frame that only moves
+    // the strip shows it again and draws the strip's rows over it, since the window's own
+    // buffer holds nothing defined once shown. Render thread only, like draw_interface.
+    juce::OpenGLFrameBuffer kept_frame;
+    bool draw_interface = true;
+    std::atomic<juce::uint64> frames_count { 0 };
+    std::atomic<juce::uint64> strip_frames_count { 0 };
     // The window was showing at the last update; when it shows again it is drawn afresh.
     bool was_showing = false;
     // The message log's count of messages when it was last drawn.

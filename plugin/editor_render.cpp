@@ -220,16 +220,19 @@ void OkavelAudioProcessorEditor::newOpenGLContextCreated()
 
 void OkavelAudioProcessorEditor::renderOpenGL()
 {
-    // Copied out under the lock (the message thread replaces the strings), drawn after it.
-    editormodel::labeltexts texts {};
-    model.copylabels (texts);
-
-    draw_begin();
-    drawlevelhistory();
-    drawbase();
-    drawpointers (texts);
-    drawtoggle();
-    drawlabels (texts);
+    // A frame that only moves the notice strip leaves the interface, and the level history
+    // with it, as the last frame drew them.
+    if (draw_begin())
+    {
+        // Copied out under the lock (the message thread replaces the strings), drawn after it.
+        editormodel::labeltexts texts {};
+        model.copylabels (texts);
+        drawlevelhistory();
+        drawbase();
+        drawpointers (texts);
+        drawtoggle();
+        drawlabels (texts);
+    }
     draw_end();
 }
 

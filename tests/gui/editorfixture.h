@@ -7,6 +7,9 @@
 #include "tests/support/editortestview.h"
 #include "tests/support/harness.h"
 
+// Frames that drew the interface anew; the others only moved the notice strip.
+inline juce::uint64 interfaceframes (const dovetail_gui& gui) { return gui.frames_drawn() - gui.strip_frames_drawn(); }
+
 // A processor and its editor at interface scale 1, on screen, with the first frames drawn.
 struct editorfixture : ::testing::Test
 {
@@ -14,6 +17,9 @@ struct editorfixture : ::testing::Test
     struct capturingeditor : OkavelAudioProcessorEditor
     {
         explicit capturingeditor (OkavelAudioProcessor& p) : OkavelAudioProcessorEditor (p) {}
+        // The render thread draws while the message thread runs: it stops before the capture
+        // it writes into goes.
+        ~capturingeditor() override { gl_context().detach(); }
         void renderOpenGL() override
         {
             OkavelAudioProcessorEditor::renderOpenGL();

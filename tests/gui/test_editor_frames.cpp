@@ -1,6 +1,7 @@
-// The editor draws only when something on screen changes: an idle window stops asking for
-// frames, each kind of change draws a new one, and a minimised window draws nothing and
-// keeps its notice strip still until it shows again.
+// The editor draws only when something on screen changes: an idle window draws nothing but
+// the notice strip, one pixel at a time, each kind of change draws the interface anew, and
+// a minimised window draws nothing and keeps its notice strip still until it shows again.
+#include <cmath>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -15,12 +16,12 @@ namespace
 
     struct frames : editorfixture
     {
-        // No frame drawn for this long (about fifteen timer ticks).
+        // No frame drew the interface for this long (about fifteen timer ticks).
         bool quiet (int milliseconds = 500)
         {
-            const int start = editor->capture.frames.load();
+            const auto start = interfaceframes (*editor);
             waitfor ([] { return false; }, milliseconds);
-            return editor->capture.frames.load() == start;
+            return interfaceframes (*editor) == start;
         }
         // Waits until the editor stops drawing: the opening frames, the level history and a
         // decaying meter take a few seconds.
@@ -32,9 +33,9 @@ namespace
                     return true;
             return false;
         }
-        bool drawsafter (int start)
+        bool drawsafter (juce::uint64 start)
         {
-            return waitfor ([&] { return editor->capture.frames.load() > start; });
+            return waitfor ([&] { return interfaceframes (*editor) > start; });
         }
     };
 
@@ -70,11 +71,11 @@ namespace
         for (const auto& c : cases)
         {
             ASSERT_TRUE (becomesidle()) << "still drawing before " << c.what;
-            const float scroll = okaveleditortestview::bannerscroll (*editor);
+            const auto strip = editor->strip_frames_drawn();
             EXPECT_TRUE (quiet (1000)) << "idle before " << c.what;
-            EXPECT_EQ (okaveleditortestview::bannerscroll (*editor), scroll) << "the strip keeps still in an idle window";
+            EXPECT_GT (editor->strip_frames_drawn(), strip) << "the strip moves on in an idle window";
 
-            const int start = editor->capture.frames.load();
+            const auto start = interfaceframes (*editor);
             c.change();
             ASSERT_TRUE (drawsafter (start)) << "no frame for " << c.what;
             if (c.drawn)
@@ -94,7 +95,8 @@ namespace
         waitfor ([] { return false; }, 300);
 
         // Music plays and a host moves Frequency: nothing is drawn, and the strip keeps still.
-        const int start = editor->capture.frames.load();
+        const auto start = editor->frames_drawn();
+        const auto startinterface = interfaceframes (*editor);
         const float scroll = okaveleditortestview::bannerscroll (*editor);
         harness::set (processor, "freq", 0.0f);
         for (int k = 0; k < 50; ++k)
@@ -102,14 +104,89 @@ namespace
             processor.meter().set ({ 0.3f + 0.01f * (float) k, 1 });
             waitfor ([] { return false; }, 20);
         }
-        EXPECT_EQ (editor->capture.frames.load(), start);
+        EXPECT_EQ (editor->frames_drawn(), start);
         EXPECT_EQ (okaveleditortestview::bannerscroll (*editor), scroll);
 
         // Shown again, it draws what changed meanwhile.
         editor->getPeer()->setMinimised (false);
         ASSERT_TRUE (waitfor ([this] { return editor->isShowing(); }));
-        ASSERT_TRUE (drawsafter (start));
+        ASSERT_TRUE (drawsafter (startinterface));
         EXPECT_TRUE (waitfor ([this] { return white (editor->capture.pixelfromtop (22, 60)); }));
+    }
+
+    // An idle window moves its notice strip on by itself, one repetition (426 interface
+    // pixels) in 2000 ticks, in frames that change nothing but the strip's rows: each of two
+    // captures some seconds apart shows the other's strip shifted by the pixels it moved.
+    TEST (EditorStrip, MovesWhileIdleAndNothingElseChanges)
+    {
+        for (const double scale : { 1.0, 2.0 })
+        {
+            OkavelAudioProcessor p;
+            p.set_ui_scale (scale);
+            auto editor = std::make_unique<editorfixture::capturingeditor> (p);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            const int width = (int) (322 * scale), strip = (int) (21 * scale), repeat = (int) (426 * scale);
+            ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3 && editor->capture.width == width; }));
+            // Idle: the opening frames and the level history are done.
+            ASSERT_TRUE (waitfor ([&] {
+                const auto start = interfaceframes (*editor);
+                waitfor ([] { return false; }, 500);
+                return interfaceframes (*editor) == start;
+            }));
+
+            // A capture with the strip's offset it was drawn at: taken between two frames, while
+            // the next has not been asked for (the strip moves on a pixel every few ticks).
+            struct capture
+            {
+                juce::Image image;
+                int offset;
+                juce::uint64 frames, interface;
+            };
+            auto take = [&] {
+                const int frame = editor->capture.frames.load();
+                EXPECT_TRUE (waitfor ([&] { return editor->capture.frames.load() > frame; }, 5000));
+                const float scroll = okaveleditortestview::bannerscroll (*editor);
+                return capture { editor->capture.image(), (int) std::floor (scroll * (float) repeat), editor->frames_drawn(),
+                                 interfaceframes (*editor) };
+            };
+            const auto first = take();
+            // Some seconds: 40 pixels at any scale, a twentieth of a repetition or more.
+            ASSERT_TRUE (waitfor ([&] {
+                const int now = (int) std::floor (okaveleditortestview::bannerscroll (*editor) * (float) repeat);
+                return (now - first.offset + repeat) % repeat >= 40;
+            }));
+            const auto second = take();
+            const int moved = (second.offset - first.offset + repeat) % repeat;
+
+            EXPECT_EQ (second.interface, first.interface) << "scale " << scale << ": only the strip was drawn";
+            EXPECT_LE (second.frames - first.frames, (juce::uint64) moved + 1) << "scale " << scale << ": no more frames than whole pixels moved";
+            EXPECT_GE (second.frames - first.frames, (juce::uint64) moved / 4) << "scale " << scale;
+
+            const int height = first.image.getHeight();
+            int interfacedifferences = 0;
+            for (int y = 0; y < height - strip; ++y)
+                for (int x = 0; x < width; ++x)
+                    interfacedifferences += first.image.getPixelAt (x, y) != second.image.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (interfacedifferences, 0) << "scale " << scale << ": the interface above the strip is as it was";
+
+            // The shift that makes the first strip the second, searched over every shift: the
+            // frames' offsets may each lag the scroll read beside them by a pixel.
+            auto mismatches = [&] (int shift) {
+                int n = 0;
+                for (int y = height - strip; y < height; ++y)
+                    for (int x = 0; x + shift < width; ++x)
+                        n += std::abs (first.image.getPixelAt (x + shift, y).getRed() - second.image.getPixelAt (x, y).getRed()) > 2 ? 1 : 0;
+                return n;
+            };
+            int best = 0;
+            for (int shift = 1; shift < width / 2; ++shift)
+                if (mismatches (shift) < mismatches (best))
+                    best = shift;
+            EXPECT_NEAR (best, moved, 2) << "scale " << scale << ": the strip moved " << best << " pixels, the scroll " << moved;
+            EXPECT_EQ (mismatches (best), 0) << "scale " << scale;
+            EXPECT_GT (mismatches (0), strip * 4) << "scale " << scale << ": the strip did move";
+        }
     }
 
     // The meter's decay ends at exactly zero where the level already draws as zero: the

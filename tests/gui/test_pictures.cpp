@@ -18,12 +18,13 @@ namespace
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (waitfor ([&] { return editor->capture.frames.load() >= 3; }));
-        // Settled: no new frame for half a second (the editor draws only what changes).
-        int frames = editor->capture.frames.load();
+        // Settled: no frame has drawn the interface for half a second (the editor draws only
+        // what changes, and the notice strip alone as it moves).
+        auto frames = interfaceframes (*editor);
         const auto settled = [&] {
             const auto until = juce::Time::getMillisecondCounter() + 500;
             waitfor ([&] { return juce::Time::getMillisecondCounter() >= until; });
-            const int now = editor->capture.frames.load();
+            const auto now = interfaceframes (*editor);
             const bool still = now == frames;
             frames = now;
             return still;

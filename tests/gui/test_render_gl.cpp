@@ -44,9 +44,11 @@ namespace
         void renderOpenGL() override
         {
             using namespace juce::gl;
-            draw_begin();
-            glClearColor (clearcolour.getFloatRed(), clearcolour.getFloatGreen(), clearcolour.getFloatBlue(), 1.0f);
-            glClear (GL_COLOR_BUFFER_BIT);
+            if (draw_begin())
+            {
+                glClearColor (clearcolour.getFloatRed(), clearcolour.getFloatGreen(), clearcolour.getFloatBlue(), 1.0f);
+                glClear (GL_COLOR_BUFFER_BIT);
+            }
             draw_end();
             capture.grab (gl_context(), *this);
         }

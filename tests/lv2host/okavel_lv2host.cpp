@@ -376,7 +376,9 @@ namespace
             std::memcpy (&bits, &v, sizeof (bits));
             char hex[16];
             std::snprintf (hex, sizeof (hex), "%x", bits);
-            text += (text.empty() ? "" : " ") + std::string (hex);
+            if (! text.empty())
+                text += ' ';
+            text += hex;
         }
         return text;
     }
