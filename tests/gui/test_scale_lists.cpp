@@ -136,7 +136,9 @@ namespace
                 EXPECT_TRUE (waitfor ([&] { return editor->get_ui_scales() == expected; }, 5000));
                 EXPECT_EQ (scalemenu (*editor), percentages (expected));
                 if (known != std::end (screens) && dpi == 1.0f)
+                {
                     EXPECT_EQ (editor->get_ui_scales(), known->inhost);
+                }
                 continue;
             }
 
@@ -165,7 +167,9 @@ namespace
                 EXPECT_LT ((float) std::floor (s * (float) height) + (float) extra.y, (float) area.getHeight()) << s;
             if (! rule.empty() && std::floor (rule.back() * (float) height) + (float) extra.y < (float) area.getHeight()
                 && std::floor (rule.back() * (float) width) + (float) extra.x < (float) area.getWidth())
+            {
                 EXPECT_EQ (offered, rule);
+            }
             editor->select_ui_scale (offered.size() - 1);
             ASSERT_TRUE (waitfor ([&] { return editor->getWidth() == (int) (offered.back() * (float) width); }));
             EXPECT_LT (window->getWidth() + frame.getLeftAndRight(), area.getWidth());
