@@ -30,18 +30,18 @@ editormodel::values OkavelAudioProcessorEditor::startvalues() const
     // The values the pots are heading to, so that a glide in progress shows where it goes.
     const auto current = audio_processor.currentvalues();
     editormodel::values start {};
-    for (size_t i = 0; i < parametertable.size(); ++i)
+    for (const controlindex c : allcontrols)
     {
-        const auto& row = parametertable[i];
-        start[i] = row.isswitch() ? (audio_processor.monitortarget() > 0.5f ? 1.0f : 0.0f) : current.values[(size_t) row.pot];
+        const auto& row = controlfacts (c);
+        start[(size_t) c] = row.isswitch() ? (audio_processor.monitortarget() > 0.5f ? 1.0f : 0.0f) : current.values[(size_t) row.pot];
     }
     return start;
 }
 
 void OkavelAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    const int i = controlofid (parameterID.toRawUTF8());
-    if (i < 0 || i >= editormodel::controlcount)
+    const controlindex i = controlofid (parameterID.toRawUTF8());
+    if (! iscontrol (i))
         return;
     if (model.valuechanged (i, newValue))
     {
@@ -79,15 +79,15 @@ void OkavelAudioProcessorEditor::timerCallback()
         --historyleft;
 }
 
-juce::RangedAudioParameter* OkavelAudioProcessorEditor::parameterof (int control) const
+juce::RangedAudioParameter* OkavelAudioProcessorEditor::parameterof (controlindex control) const
 {
-    return audio_processor.parameters().getParameter (parametertable[(size_t) control].id);
+    return audio_processor.parameters().getParameter (controlfacts (control).id);
 }
 
-void OkavelAudioProcessorEditor::setvalue (int control, float normalised) { parameterof (control)->setValueNotifyingHost (normalised); }
-void OkavelAudioProcessorEditor::begingesture (int control) { parameterof (control)->beginChangeGesture(); }
-void OkavelAudioProcessorEditor::endgesture (int control) { parameterof (control)->endChangeGesture(); }
-void OkavelAudioProcessorEditor::holdpot (int pot) { audio_processor.programs().hold (pot); }
+void OkavelAudioProcessorEditor::setvalue (controlindex control, float normalised) { parameterof (control)->setValueNotifyingHost (normalised); }
+void OkavelAudioProcessorEditor::begingesture (controlindex control) { parameterof (control)->beginChangeGesture(); }
+void OkavelAudioProcessorEditor::endgesture (controlindex control) { parameterof (control)->endChangeGesture(); }
+void OkavelAudioProcessorEditor::holdpot (potindex pot) { audio_processor.programs().hold (pot); }
 void OkavelAudioProcessorEditor::begintransaction() { audio_processor.get_undo_manager().beginNewTransaction(); }
 void OkavelAudioProcessorEditor::nametransaction (const juce::String& name) { audio_processor.get_undo_manager().setCurrentTransactionName (name); }
 void OkavelAudioProcessorEditor::framewanted() { request_frame(); }

@@ -46,16 +46,16 @@ public:
 private:
     editormodel::values startvalues() const;
     juce::Point<float> interfacepoint (const juce::MouseEvent& event) const;
-    juce::PopupMenu buildmenu (int target);
+    juce::PopupMenu buildmenu (controlindex target);
     void menuchosen (int result);
     bool undoorredo (bool redo);
 
     // editoractions: the model's edits, passed on to the processor.
-    juce::RangedAudioParameter* parameterof (int control) const;
-    void setvalue (int control, float normalised) override;
-    void begingesture (int control) override;
-    void endgesture (int control) override;
-    void holdpot (int pot) override;
+    juce::RangedAudioParameter* parameterof (controlindex control) const;
+    void setvalue (controlindex control, float normalised) override;
+    void begingesture (controlindex control) override;
+    void endgesture (controlindex control) override;
+    void holdpot (potindex pot) override;
     void begintransaction() override;
     void nametransaction (const juce::String& name) override;
     void recordchanges() override;

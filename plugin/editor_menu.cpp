@@ -20,7 +20,7 @@ namespace
     }
 }
 
-juce::PopupMenu OkavelAudioProcessorEditor::buildmenu (int target)
+juce::PopupMenu OkavelAudioProcessorEditor::buildmenu (controlindex target)
 {
     size_t selected = 0;
     const auto scales = get_ui_scales (&selected);

@@ -285,7 +285,7 @@ void OkavelAudioProcessorEditor::drawpointers (const editormodel::labeltexts& te
     knobshader->setUniform ("banner", banner_share());
     knobshader->setUniform ("knobscale", (float) editorlayout::pointerwidth / w, (float) editorlayout::faceradius / h);
     knobshader->setUniform ("ratio", h / w);
-    for (int k = 0; k < editormodel::controlcount; ++k)
+    for (const controlindex k : allcontrols)
     {
         if (k == editormodel::togglecontrol)
             continue;
@@ -327,7 +327,7 @@ void OkavelAudioProcessorEditor::drawlabels (const editormodel::labeltexts& text
     labelshader->setUniform ("banner", banner_share());
     constexpr auto glyphw = (float) editorlayout::glyphwidth, glyphh = (float) editorlayout::glyphheight;
     labelshader->setUniform ("size", glyphw / w, glyphh / h);
-    for (int k = 0; k < editormodel::controlcount; ++k)
+    for (const controlindex k : allcontrols)
     {
         const auto knob = editorlayout::controlcentre (k);
         const char* text = texts[(size_t) k].data();

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "parameterindexes.h"
+
 // What the editor's decisions do to the plug-in: its parameters, undo history, presets and
 // interface scale. The editor model calls these; the window passes them on to the processor,
 // and a test records them.
@@ -12,11 +14,11 @@ class editoractions
 public:
     virtual ~editoractions() = default;
 
-    virtual void setvalue (int control, float normalised) = 0;
-    virtual void begingesture (int control) = 0;
-    virtual void endgesture (int control) = 0;
+    virtual void setvalue (controlindex control, float normalised) = 0;
+    virtual void begingesture (controlindex control) = 0;
+    virtual void endgesture (controlindex control) = 0;
     // Keeps the program bank's glide off a pot while a drag holds it.
-    virtual void holdpot (int pot) = 0;
+    virtual void holdpot (potindex pot) = 0;
 
     virtual void begintransaction() = 0;
     virtual void nametransaction (const juce::String& name) = 0;

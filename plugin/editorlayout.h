@@ -50,9 +50,9 @@ namespace editorlayout
         int x, y;
     };
 
-    constexpr point controlcentre (int control)
+    constexpr point controlcentre (controlindex control)
     {
-        const auto& row = parametertable[(size_t) control];
+        const auto& row = controlfacts (control);
         return { firstcolumnx + columnspacing * row.column, firstrowy + rowspacing * row.row };
     }
 

@@ -23,22 +23,22 @@ namespace
 
 editormodel::editormodel (editoractions& a, const values& initial, textwrapper w) : actions (a), wrap (std::move (w))
 {
-    for (int i = 0; i < controlcount; ++i)
+    for (const controlindex i : allcontrols)
     {
         controlvalues[(size_t) i] = initial[(size_t) i];
-        descriptions[(size_t) i] = wrapped (parametertable[(size_t) i].help);
+        descriptions[(size_t) i] = wrapped (controlfacts (i).help);
     }
     relabel();
 }
 
 juce::String editormodel::wrapped (const juce::String& text) const { return wrap ? wrap (text) : text; }
 
-int editormodel::hittest (float x, float y)
+controlindex editormodel::hittest (float x, float y)
 {
     if (editorlayout::titlepanel.contains (x, y))
         return editorlayout::emblem.contains (x, y) ? pointertarget::emblem : pointertarget::titlepanel;
     constexpr auto reach = (float) (editorlayout::discradius * editorlayout::discradius);
-    for (int i = 0; i < controlcount; ++i)
+    for (const controlindex i : allcontrols)
     {
         const auto centre = editorlayout::controlcentre (i);
         const float dx = (float) centre.x - x, dy = (float) centre.y - y;
@@ -70,18 +70,18 @@ bool editormodel::leftpressed()
         toggle();
         return false;
     }
-    if (held < 0)
+    if ((int) held < 0)
         return false;
     initialvalue = value (held);
     valueoffset = 0.0f;
     showreadout (held, 0);
     actions.begintransaction();
     actions.begingesture (held);
-    actions.holdpot (parametertable[(size_t) held].pot);
+    actions.holdpot (potof (held));
     return true;
 }
 
-int editormodel::rightpressed (float x, float y)
+controlindex editormodel::rightpressed (float x, float y)
 {
     hovered = hittest (x, y);
     return hovered;
@@ -94,7 +94,7 @@ void editormodel::dragged (float dx, float dy, bool fine, float x, float y)
 
     if (adjustable (held))
     {
-        const int c = hovered;
+        const controlindex c = hovered;
         if (! adjustable (c))
             return;
         const float d = std::nearbyint (dy) - std::nearbyint (dx);
@@ -127,7 +127,7 @@ bool editormodel::released (float x, float y, bool rightbutton)
     if (! rightbutton && adjustable (hovered))
     {
         actions.recordchanges();
-        const auto& name = parametertable[(size_t) hovered].editorname;
+        const auto& name = controlfacts (hovered).editorname;
         actions.nametransaction ((value (hovered) - initialvalue >= 0.0f ? "Increased " : "Decreased ") + juce::String (name));
         actions.endgesture (hovered);
         actions.begintransaction();
@@ -144,7 +144,7 @@ void editormodel::doubleclicked()
 {
     if (! adjustable (hovered))
         return;
-    const auto& row = parametertable[(size_t) hovered];
+    const auto& row = controlfacts (hovered);
     actions.nametransaction ("Reset " + juce::String (row.editorname));
     showreadout (hovered, readoutticks);
     actions.setvalue (hovered, row.defaultvalue);
@@ -177,35 +177,35 @@ void editormodel::tick()
     stepreadout();
 }
 
-bool editormodel::valuechanged (int control, float v)
+bool editormodel::valuechanged (controlindex control, float v)
 {
-    if (control < 0 || control >= controlcount)
+    if (! iscontrol (control))
         return false;
     controlvalues[(size_t) control] = v;
     actions.framewanted();
-    return control < labelledcontrols || control == readout;
+    return labelled (control) || control == readout;
 }
 
 void editormodel::relabel()
 {
     std::array<juce::String, controlcount> texts;
-    for (int i = 0; i < controlcount; ++i)
+    for (const controlindex i : allcontrols)
     {
         const float v = value (i);
-        if (i < labelledcontrols)
+        if (labelled (i))
             texts[(size_t) i] = valuelabel (i, v);
         else if (i == readout)
             texts[(size_t) i] = readoutlabel (i, v);
     }
     {
         const std::lock_guard<std::mutex> lock (labelmutex);
-        for (int i = 0; i < controlcount; ++i)
+        for (const controlindex i : allcontrols)
             labels[(size_t) i].swapWith (texts[(size_t) i]);
     }
     actions.framewanted();
 }
 
-juce::String editormodel::label (int control) const
+juce::String editormodel::label (controlindex control) const
 {
     const std::lock_guard<std::mutex> lock (labelmutex);
     return labels[(size_t) control];
@@ -218,9 +218,9 @@ void editormodel::copylabels (labeltexts& texts) const
         labels[(size_t) k].copyToUTF8 (texts[(size_t) k].data(), texts[(size_t) k].size());
 }
 
-void editormodel::showreadout (int control, int ticks)
+void editormodel::showreadout (controlindex control, int ticks)
 {
-    if (control < labelledcontrols || control >= controlcount || parametertable[(size_t) control].isswitch())
+    if (labelled (control) || ! iscontrol (control) || controlfacts (control).isswitch())
         return;
     readoutleft = ticks;
     if (readout != control)

@@ -13,9 +13,9 @@
 // What lies under the pointer besides a control (0 and up).
 namespace pointertarget
 {
-    constexpr int nothing = -1;
-    constexpr int titlepanel = -2;
-    constexpr int emblem = -3;
+    constexpr controlindex nothing = notacontrol;
+    constexpr controlindex titlepanel { -2 };
+    constexpr controlindex emblem { -3 };
 }
 
 // The editor without a window: what the pointer is over and what a press, drag, wheel step or
@@ -29,7 +29,7 @@ class editormodel
 {
 public:
     static constexpr int controlcount = parametercount;
-    static constexpr int togglecontrol = monitorcontrol;
+    static constexpr controlindex togglecontrol = monitorcontrol;
     static constexpr int labelledcontrols = labelledcontrolcount();
     // Ticks a value readout stays after a wheel step, a reset or a release (about a second).
     static constexpr int readoutticks = 30;
@@ -43,14 +43,14 @@ public:
     editormodel (editoractions& actions, const values& initial, textwrapper wrap = {});
 
     // The target under an interface point: a control, or one of pointertarget.
-    static int hittest (float x, float y);
+    static controlindex hittest (float x, float y);
 
     void pointermoved (float x, float y);
     void pointerleft();
     // A left press where the last move left the pointer: true when it began a drag.
     bool leftpressed();
     // A right press: the target whose menu opens.
-    int rightpressed (float x, float y);
+    controlindex rightpressed (float x, float y);
     void dragged (float dx, float dy, bool fine, float x, float y);
     // True when the release ended a drag (the window then gives the pointer back).
     bool released (float x, float y, bool rightbutton);
@@ -60,24 +60,25 @@ public:
     void tick();
 
     // A parameter's new value, from any thread. True when a label shows it.
-    bool valuechanged (int control, float value);
+    bool valuechanged (controlindex control, float value);
     // Rebuilds the labels (message thread); labelsstale asks the next tick to.
     void relabel();
     void labelsstale() { stale = true; }
 
-    std::vector<menuentry> menu (int target, const std::vector<float>& scales, size_t selected, bool pasteable) const;
+    std::vector<menuentry> menu (controlindex target, const std::vector<float>& scales, size_t selected, bool pasteable) const;
     void menuchosen (int result, const std::vector<float>& scalesnow);
 
-    int hover() const { return hovered; }
-    float value (int control) const { return controlvalues[(size_t) control].load(); }
+    controlindex hover() const { return hovered; }
+    float value (controlindex control) const { return controlvalues[(size_t) control].load(); }
     float hoverfade() const { return fade.load(); }
-    juce::String label (int control) const;
+    juce::String label (controlindex control) const;
     using labeltexts = std::array<std::array<char, 16>, controlcount>;
     void copylabels (labeltexts& texts) const;
 
 private:
-    static bool adjustable (int control) { return control >= 0 && control < controlcount && control != togglecontrol; }
-    void showreadout (int control, int ticks);
+    static bool adjustable (controlindex control) { return iscontrol (control) && control != togglecontrol; }
+    static bool labelled (controlindex control) { return (int) control < labelledcontrols; }
+    void showreadout (controlindex control, int ticks);
     void stepreadout();
     void toggle();
     juce::String wrapped (const juce::String& text) const;
@@ -97,8 +98,8 @@ private:
     std::array<juce::String, controlcount> labels;
     mutable std::mutex labelmutex;
 
-    int hovered = pointertarget::nothing;
-    int held = 0;
+    controlindex hovered = pointertarget::nothing;
+    controlindex held {};
     float initialvalue = 0.0f;
     bool finemode = false;
     // How far the value asked for went past the range: coming back, the value moves again
@@ -106,8 +107,8 @@ private:
     float valueoffset = 0.0f;
     // The control without a label of its own that shows its value while it is adjusted, or
     // none; and the ticks left before a readout that no drag holds goes.
-    static constexpr int noreadout = -1;
-    int readout = noreadout;
+    static constexpr controlindex noreadout = notacontrol;
+    controlindex readout = noreadout;
     int readoutleft = 0;
 
     friend struct okaveleditortestview;

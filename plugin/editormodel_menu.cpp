@@ -5,7 +5,7 @@
 #include "editormodel.h"
 #include "factorypresets.h"
 
-std::vector<menuentry> editormodel::menu (int target, const std::vector<float>& scales, size_t selected, bool pasteable) const
+std::vector<menuentry> editormodel::menu (controlindex target, const std::vector<float>& scales, size_t selected, bool pasteable) const
 {
     menuentry scalemenu { menuentry::kind::submenu, 0, "'Scale" };
     for (size_t i = 0; i < scales.size(); ++i)
@@ -20,7 +20,7 @@ std::vector<menuentry> editormodel::menu (int target, const std::vector<float>& 
     entries.push_back (std::move (scalemenu));
 
     juce::String help;
-    if (target >= 0 && target < controlcount)
+    if (iscontrol (target))
         help = descriptions[(size_t) target];
     else if (target == pointertarget::emblem)
         help = wrapped ("Trust the process!");

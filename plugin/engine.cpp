@@ -11,10 +11,10 @@ okavelengine::okavelengine()
 {
     // Until the host prepares us the filter must still hold defined coefficients and memory.
     filter.prepare (samplerate, 1000.0f, filterresonance);
-    setfiltercutoff (values[potlowpass]);
+    setfiltercutoff (values[(size_t) potlowpass]);
     filter.reset();
 
-    for (const int k : rampedpots)
+    for (const potindex k : rampedpots)
         smoothers[(size_t) k].reset (values[(size_t) k]);
 
     monitor = handoff.monitor();
@@ -31,16 +31,16 @@ void okavelengine::prepare (double newsamplerate, int samplesperblock)
 
     applypostedchanges();
 
-    for (const int k : rampedpots)
+    for (const potindex k : rampedpots)
         smoothers[(size_t) k].prepare (potfacts (k).smoothtime, samplerate);
-    monitorsmoother.prepare (parametertable[monitorcontrol].smoothtime, samplerate);
+    monitorsmoother.prepare (controlfacts (monitorcontrol).smoothtime, samplerate);
 
     const int rate = (int) samplerate;
-    follower.prepare (curves::attackms (values[potattack]), curves::releasems (values[potrelease]), curves::thresholdgain (values[potthreshold]),
-                      rate);
+    follower.prepare (curves::attackms (values[(size_t) potattack]), curves::releasems (values[(size_t) potrelease]),
+                      curves::thresholdgain (values[(size_t) potthreshold]), rate);
 
     filter.prepare ((double) samplerate, filter.getcutoff(), filterresonance);
-    setfiltercutoff (values[potlowpass]);
+    setfiltercutoff (values[(size_t) potlowpass]);
     filter.reset();
     processedsinceprepare = false;
 }
@@ -64,9 +64,10 @@ void okavelengine::applypostedchanges()
         return;
 
     const int rate = (int) samplerate;
-    for (int k = 0; k < potcount; ++k)
+    for (int i = 0; i < potcount; ++i)
     {
-        const auto bit = 1u << k;
+        const potindex k { i };
+        const auto bit = 1u << i;
         if (((changed | jumps) & bit) == 0)
             continue;
 
@@ -93,7 +94,11 @@ void okavelengine::applypostedchanges()
             case potrelease: follower.setrelease (curves::releasems (v), rate); break;
             case potthreshold: follower.setthreshold (curves::thresholdgain (v), rate); break;
             case potlowpass: setfiltercutoff (v); break;
-            default: break;
+            // Ramped, or read from values where they are used.
+            case potfreq:
+            case potdry:
+            case potwet:
+            case notapot: break;
         }
     }
 

@@ -26,13 +26,13 @@ public:
     static bool usablesamplerate (double rate) { return rate >= JucePlugin_LowestSampleRate && rate <= JucePlugin_HighestSampleRate; }
 
     // Any thread.
-    void post (int pot, float value) { handoff.postpot (pot, value); }
+    void post (potindex pot, float value) { handoff.postpot (pot, value); }
     // Lands at once, without a ramp, as a state load wants.
-    void jump (int pot, float value) { handoff.jumppot (pot, value); }
+    void jump (potindex pot, float value) { handoff.jumppot (pot, value); }
     void postmonitor (float target) { handoff.postmonitor (target); }
     void jumpmonitor (float value) { handoff.jumpmonitor (value); }
     // The latest posted values, whether or not a block has applied them yet.
-    float posted (int pot) const { return handoff.potvalue (pot); }
+    float posted (potindex pot) const { return handoff.potvalue (pot); }
     float postedmonitor() const { return handoff.monitor(); }
 
     // While no block runs.
@@ -62,7 +62,7 @@ private:
                                                       sidechainfilter& filter, envelopefollower& follower);
 
     void setfiltercutoff (float v);
-    double phaseincrement() const { return curves::frequencyhz (values[potfreq]) / (double) samplerate; }
+    double phaseincrement() const { return curves::frequencyhz (values[(size_t) potfreq]) / (double) samplerate; }
     void rendersample (float* const* channels, int n, int i, levelmeter::reading& meter, float countlimit, bool lowpassed);
     void rendersteady (float* const* channels, int n, int start, int end, levelmeter::reading& meter, float countlimit, bool lowpassed);
     template <bool counting>

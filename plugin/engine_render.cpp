@@ -95,13 +95,13 @@ void okavelengine::process (float* const* channels, int n, int length)
     auto meter = levels.peek();
     const auto before = meter;
     const float countlimit = 2.0f * samplerate;
-    const bool lowpassed = values[potlowpass] < 1.0f;
+    const bool lowpassed = values[(size_t) potlowpass] < 1.0f;
 
     // While a smoother ramps every sample has its own values; once none does, the rest of
     // the block runs with constants.
     int i = 0;
     auto ramping = [this] {
-        for (const int k : rampedpots)
+        for (const potindex k : rampedpots)
             if (smoothers[(size_t) k].isramping())
                 return true;
         return monitorsmoother.isramping();
@@ -118,11 +118,11 @@ void okavelengine::process (float* const* channels, int n, int length)
 // One sample with every smoother advanced and every value evaluated afresh.
 void okavelengine::rendersample (float* const* channels, int n, int i, levelmeter::reading& meter, float countlimit, bool lowpassed)
 {
-    for (const int k : rampedpots)
+    for (const potindex k : rampedpots)
         values[(size_t) k] = smoothers[(size_t) k].process();
     monitor = monitorsmoother.process();
 
-    const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
+    const runvalues run (values[(size_t) potwet], values[(size_t) potdry], monitor, phaseincrement(), lowpassed);
     auto nextsine = [&] {
         if (! run.audible)
         {
@@ -148,11 +148,11 @@ void okavelengine::rendersample (float* const* channels, int n, int i, levelmete
 void okavelengine::rendersteady (float* const* channels, int n, int start, int end, levelmeter::reading& meter, float countlimit, bool lowpassed)
 {
     // With no steps left a smoother's next value is its target, for every sample of the run.
-    for (const int k : rampedpots)
+    for (const potindex k : rampedpots)
         values[(size_t) k] = smoothers[(size_t) k].target();
     monitor = monitorsmoother.target();
 
-    const runvalues run (values[potwet], values[potdry], monitor, phaseincrement(), lowpassed);
+    const runvalues run (values[(size_t) potwet], values[(size_t) potdry], monitor, phaseincrement(), lowpassed);
 
     // The meter counts while (float) count < countlimit; counts stay far below 2^24, where
     // the conversion is exact, so that is the next `counted` samples.

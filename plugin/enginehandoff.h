@@ -18,26 +18,26 @@ struct enginehandoff
     enginehandoff()
     {
         const auto defaults = defaultpotvalues();
-        for (int k = 0; k < potcount; ++k)
+        for (const potindex k : allpots)
             potvalues[(size_t) k].store (defaults[(size_t) k]);
     }
 
     std::array<std::atomic<float>, potcount> potvalues {};
-    std::atomic<float> monitortarget { parametertable[monitorcontrol].defaultvalue };
+    std::atomic<float> monitortarget { controlfacts (monitorcontrol).defaultvalue };
     std::atomic<std::uint32_t> changed { 0 };
     std::atomic<std::uint32_t> jumps { 0 };
 
-    void postpot (int k, float v)
+    void postpot (potindex k, float v)
     {
         potvalues[(size_t) k].store (v, std::memory_order_relaxed);
-        changed.fetch_or (1u << k, std::memory_order_release);
+        changed.fetch_or (1u << (int) k, std::memory_order_release);
     }
 
     // Sets the value without a ramp, as a state load wants.
-    void jumppot (int k, float v)
+    void jumppot (potindex k, float v)
     {
         potvalues[(size_t) k].store (v, std::memory_order_relaxed);
-        jumps.fetch_or (1u << k, std::memory_order_release);
+        jumps.fetch_or (1u << (int) k, std::memory_order_release);
     }
 
     void postmonitor (float target)
@@ -52,6 +52,6 @@ struct enginehandoff
         jumps.fetch_or (1u << monitorbit, std::memory_order_release);
     }
 
-    float potvalue (int k) const { return potvalues[(size_t) k].load (std::memory_order_relaxed); }
+    float potvalue (potindex k) const { return potvalues[(size_t) k].load (std::memory_order_relaxed); }
     float monitor() const { return monitortarget.load (std::memory_order_relaxed); }
 };

@@ -8,6 +8,7 @@
 
 #include "../framework/dovetail_unitsparameter.h"
 #include "parametercurves.h"
+#include "parameterindexes.h"
 #include "parametertexts.h"
 
 // Everything the plug-in knows about each parameter, one row each, in the order hosts see
@@ -17,11 +18,6 @@
 // all come from here. Adding a parameter takes more than its row: a pot also changes the
 // saved state and preset text formats (a line per program, a field) and their version;
 // ARCHITECTURE.md, "Adding a parameter", lists every step and the tests that guard it.
-
-// Pot indexes: the order of the values in a program, in the saved state and in preset text.
-// A row's index in the table below is its control index (the host's and the editor's order),
-// which is not its pot index: the monitor switch sits among the pots and has none.
-enum potindex { notapot = -1, potfreq, potthreshold, potattack, potrelease, potlowpass, potdry, potwet, potcount };
 
 struct parameterfacts
 {
@@ -45,7 +41,7 @@ struct parameterfacts
     // thousand); the renderer takes a number only bare or with one of these.
     const char* textunits = "";
 
-    constexpr bool isswitch() const { return pot < 0; }
+    constexpr bool isswitch() const { return pot == notapot; }
 };
 
 // The units LV2 hosts show the values in (the switch is a toggle, with no unit).
@@ -212,46 +208,66 @@ inline constexpr std::array<parameterfacts, potcount + 1> parametertable { {
 
 inline constexpr int parametercount = (int) parametertable.size();
 
-// The control of the monitor switch: the one row without a pot.
-constexpr int findmonitorcontrol()
-{
+constexpr bool iscontrol (controlindex c) { return (int) c >= 0 && (int) c < parametercount; }
+
+// The row of control c.
+constexpr const parameterfacts& controlfacts (controlindex c) { return parametertable[(size_t) c]; }
+
+// Every pot in pot order, and every control in the table's order, to loop over.
+inline constexpr std::array<potindex, potcount> allpots = [] {
+    std::array<potindex, potcount> pots {};
+    for (int k = 0; k < potcount; ++k)
+        pots[(size_t) k] = potindex { k };
+    return pots;
+}();
+inline constexpr std::array<controlindex, parametercount> allcontrols = [] {
+    std::array<controlindex, parametercount> controls {};
     for (int c = 0; c < parametercount; ++c)
-        if (parametertable[(size_t) c].isswitch())
+        controls[(size_t) c] = controlindex { c };
+    return controls;
+}();
+
+// The control of the monitor switch: the one row without a pot.
+constexpr controlindex findmonitorcontrol()
+{
+    for (const controlindex c : allcontrols)
+        if (controlfacts (c).isswitch())
             return c;
-    return -1;
+    return notacontrol;
 }
-constexpr int monitorcontrol = findmonitorcontrol();
-inline constexpr const char* monitorid = parametertable[monitorcontrol].id;
+constexpr controlindex monitorcontrol = findmonitorcontrol();
+inline constexpr const char* monitorid = controlfacts (monitorcontrol).id;
 
 // Parameter IDs to controls, sorted by ID when the code is compiled: a parameter change finds
 // its row by a binary search, on whatever thread delivers it, without comparing every ID.
 struct idcontrol
 {
     std::string_view id;
-    int control;
+    controlindex control;
 };
 
 inline constexpr std::array<idcontrol, parametercount> controlsbyid = [] {
     std::array<idcontrol, parametercount> table {};
-    for (int c = 0; c < parametercount; ++c)
-        table[(size_t) c] = { parametertable[(size_t) c].id, c };
+    for (const controlindex c : allcontrols)
+        table[(size_t) c] = { controlfacts (c).id, c };
     std::sort (table.begin(), table.end(), [] (const idcontrol& a, const idcontrol& b) { return a.id < b.id; });
     return table;
 }();
 
-// The control (host index, table row) of a parameter ID; -1 for an ID that is none of ours.
-constexpr int controlofid (std::string_view id)
+// The control (host index, table row) of a parameter ID; notacontrol for an ID that is none
+// of ours.
+constexpr controlindex controlofid (std::string_view id)
 {
     const auto found =
         std::lower_bound (controlsbyid.begin(), controlsbyid.end(), id, [] (const idcontrol& row, std::string_view key) { return row.id < key; });
-    return found != controlsbyid.end() && found->id == id ? found->control : -1;
+    return found != controlsbyid.end() && found->id == id ? found->control : notacontrol;
 }
 constexpr bool everyidfindsitsrow()
 {
-    for (int c = 0; c < parametercount; ++c)
-        if (controlofid (parametertable[(size_t) c].id) != c)
+    for (const controlindex c : allcontrols)
+        if (controlofid (controlfacts (c).id) != c)
             return false;
-    return controlofid ("") == -1 && controlofid ("fre") == -1 && controlofid ("wetter") == -1;
+    return controlofid ("") == notacontrol && controlofid ("fre") == notacontrol && controlofid ("wetter") == notacontrol;
 }
 static_assert (everyidfindsitsrow(), "each ID finds its own row, and nothing else finds one");
 
@@ -263,11 +279,11 @@ constexpr bool everypotinonerow()
     int switches = 0;
     for (const auto& facts : parametertable)
     {
-        if (facts.id == nullptr || facts.pot < notapot || facts.pot >= potcount)
+        if (facts.id == nullptr || (int) facts.pot < (int) notapot || (int) facts.pot >= potcount)
             return false;
         switches += facts.isswitch() ? 1 : 0;
     }
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
     {
         int rows = 0;
         for (const auto& facts : parametertable)
@@ -280,22 +296,25 @@ constexpr bool everypotinonerow()
 static_assert (everypotinonerow(), "every pot index in one row of the table, and one monitor switch");
 
 // The row of pot k.
-constexpr const parameterfacts& potfacts (int k)
+constexpr const parameterfacts& potfacts (potindex k)
 {
     for (const auto& facts : parametertable)
         if (facts.pot == k)
             return facts;
-    return parametertable[monitorcontrol];
+    return controlfacts (monitorcontrol);
 }
 
-// The row (host index and editor control) of pot k.
-constexpr int controlofpot (int k)
+// The control (host index and table row) of pot k.
+constexpr controlindex controlof (potindex k)
 {
-    for (int c = 0; c < (int) parametertable.size(); ++c)
-        if (parametertable[(size_t) c].pot == k)
+    for (const controlindex c : allcontrols)
+        if (controlfacts (c).pot == k)
             return c;
-    return -1;
+    return notacontrol;
 }
+
+// The pot of control c; notapot for the monitor switch.
+constexpr potindex potof (controlindex c) { return controlfacts (c).pot; }
 
 // The controls the editor draws a value label on: the leading rows that have a label.
 constexpr int labelledcontrolcount()
@@ -314,15 +333,15 @@ static_assert (labelledcontrolcount() >= 0, "the labelled rows come first in the
 constexpr int rampedpotcount()
 {
     int n = 0;
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         n += potfacts (k).smoothtime > 0.0f ? 1 : 0;
     return n;
 }
 
-inline constexpr std::array<int, rampedpotcount()> rampedpots = [] {
-    std::array<int, rampedpotcount()> pots {};
+inline constexpr std::array<potindex, rampedpotcount()> rampedpots = [] {
+    std::array<potindex, rampedpotcount()> pots {};
     size_t n = 0;
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         if (potfacts (k).smoothtime > 0.0f)
             pots[n++] = k;
     return pots;
@@ -331,7 +350,7 @@ inline constexpr std::array<int, rampedpotcount()> rampedpots = [] {
 constexpr std::array<float, potcount> defaultpotvalues()
 {
     std::array<float, potcount> values {};
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         values[(size_t) k] = potfacts (k).defaultvalue;
     return values;
 }

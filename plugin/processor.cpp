@@ -7,7 +7,7 @@ OkavelAudioProcessor::OkavelAudioProcessor()
         BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true),
         &tree),
       tree (*this, &undomanager, "Parameters", makeparameterlayout()),
-      bank (undomanager, [this] (int pot, float value) { setparameter (potfacts (pot).id, value); })
+      bank (undomanager, [this] (potindex pot, float value) { setparameter (potfacts (pot).id, value); })
 {
     init_settings();
 
@@ -59,10 +59,10 @@ void OkavelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     audio.process (buffer.getArrayOfWritePointers(), n, length);
 }
 
-int OkavelAudioProcessor::potindexof (const juce::String& id) const
+potindex OkavelAudioProcessor::potindexof (const juce::String& id) const
 {
-    const int control = controlofid (id.toRawUTF8());
-    return control < 0 ? notapot : parametertable[(size_t) control].pot;
+    const controlindex control = controlofid (id.toRawUTF8());
+    return control == notacontrol ? notapot : potof (control);
 }
 
 void OkavelAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -73,7 +73,7 @@ void OkavelAudioProcessor::parameterChanged (const juce::String& parameterID, fl
         return;
     }
 
-    const int k = potindexof (parameterID);
+    const potindex k = potindexof (parameterID);
     if (k == notapot)
         return;
 
@@ -84,7 +84,7 @@ void OkavelAudioProcessor::parameterChanged (const juce::String& parameterID, fl
 pluginpreset OkavelAudioProcessor::currentvalues() const
 {
     pluginpreset p;
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         p.values[(size_t) k] = audio.posted (k);
     return p;
 }

@@ -93,7 +93,7 @@ public:
 private:
     friend struct okaveltestview;
 
-    int potindexof (const juce::String& id) const;
+    potindex potindexof (const juce::String& id) const;
     void applystatevalues (float monitorvalue);
 
     juce::AudioProcessorValueTreeState tree;

@@ -38,7 +38,7 @@ juce::String OkavelAudioProcessor::get_preset (int program, char separator)
 
     const auto sep = juce::String::charToString ((juce::juce_wchar) (unsigned char) separator);
     juce::String text = juce::String (version) + sep;
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         text << dovetail_numbers::formatg (bank.value (program, k)) << sep;
     return text;
 }
@@ -76,8 +76,10 @@ OkavelAudioProcessor::presetload OkavelAudioProcessor::loadpresettext (const juc
     juce::String versionfield;
     int formatversion = 0;
     bool ok = read (versionfield) && dovetail_numbers::readint (versionfield, formatversion, error);
-    for (int k = 0; ok && k < potcount; ++k)
+    for (const potindex k : allpots)
     {
+        if (! ok)
+            break;
         auto& field = load.fields[(size_t) k];
         auto& value = load.values[(size_t) k];
         ok = read (field) && dovetail_numbers::readfloat (field, value, error);

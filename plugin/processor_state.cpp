@@ -20,7 +20,7 @@ void OkavelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
         // Names with a line feed cannot be stored in a line-based format; renaming already
         // replaces it, this keeps the writer safe whatever wrote the name.
         line (bank.name (p).replaceCharacter ('\n', ' '));
-        for (int k = 0; k < potcount; ++k)
+        for (const potindex k : allpots)
             line (dovetail_numbers::formatg (bank.value (p, k)));
     }
 
@@ -133,7 +133,7 @@ namespace
             float value = 0.0f;
             if (! readfloat (value))
                 return error;
-            if (i == potthreshold)
+            if (i == (int) potthreshold)
             {
                 const double converted = convertoldthreshold (formatversion, value);
                 if (! std::isfinite (converted) || ! std::isfinite ((float) converted))
@@ -149,7 +149,7 @@ namespace
 void OkavelAudioProcessor::applystatevalues (float monitorvalue)
 {
     const int program = bank.current();
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
     {
         const auto& facts = potfacts (k);
         setparameter (facts.id, bank.value (program, k));

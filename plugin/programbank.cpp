@@ -11,7 +11,7 @@ programbank::programbank (juce::UndoManager& undo, setpotfunction setpotvalue) :
     for (int i = 0; i < programcount; ++i)
     {
         slots[(size_t) i].name = "Program " + juce::String (i + 1);
-        for (int k = 0; k < potcount; ++k)
+        for (const potindex k : allpots)
             setvalue (i, k, defaults[(size_t) k]);
     }
 }
@@ -28,7 +28,7 @@ void programbank::select (int index)
 
     const bool wasgliding = gliding();
     const int previous = currentprogram.load();
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
     {
         if (! wasgliding || knobheld[(size_t) k].load())
             glidevalues[(size_t) k] = value (previous, k);
@@ -62,7 +62,7 @@ void programbank::glidestep()
     if ((double) progress < glide::end)
     {
         glideprogress.store (progress);
-        for (int k = 0; k < potcount; ++k)
+        for (const potindex k : allpots)
             if (! knobheld[(size_t) k].load())
                 glideto (k, value (target, k));
         glideprogress.store (0.0f);
@@ -72,7 +72,7 @@ void programbank::glidestep()
     }
 
     glideprogress.store (progress);
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
     {
         if (knobheld[(size_t) k].load())
             continue;
@@ -82,7 +82,7 @@ void programbank::glidestep()
     }
 }
 
-void programbank::glideto (int pot, float v)
+void programbank::glideto (potindex pot, float v)
 {
     auto& next = nextglidewrite[(size_t) pot];
     glidewrites[(size_t) pot][(size_t) next].store (v);
@@ -90,7 +90,7 @@ void programbank::glideto (int pot, float v)
     setpot (pot, v);
 }
 
-bool programbank::glidewrote (int pot, float v) const
+bool programbank::glidewrote (potindex pot, float v) const
 {
     for (const auto& written : glidewrites[(size_t) pot])
         if (written.load() == v)
@@ -98,7 +98,7 @@ bool programbank::glidewrote (int pot, float v) const
     return false;
 }
 
-void programbank::potchanged (int pot, float v)
+void programbank::potchanged (potindex pot, float v)
 {
     if (gliding() && ! held (pot) && ! glidewrote (pot, v))
         hold (pot);
@@ -115,7 +115,7 @@ pluginpreset programbank::get (int program) const
 {
     pluginpreset p;
     p.name = name (program);
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         p.values[(size_t) k] = value (program, k);
     return p;
 }
@@ -123,13 +123,13 @@ pluginpreset programbank::get (int program) const
 void programbank::set (int program, const pluginpreset& preset)
 {
     rename (program, preset.name);
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         setvalue (program, k, preset.values[(size_t) k]);
 }
 
 void programbank::sendcurrent()
 {
     const int program = currentprogram.load();
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
         setpot (k, value (program, k));
 }

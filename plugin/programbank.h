@@ -42,7 +42,7 @@ class programbank : private juce::Timer
 {
 public:
     // Sets a pot's parameter to a normalised value and tells the host.
-    using setpotfunction = std::function<void (int pot, float value)>;
+    using setpotfunction = std::function<void (potindex pot, float value)>;
 
     programbank (juce::UndoManager& undo, setpotfunction setpot);
     ~programbank() override;
@@ -63,19 +63,19 @@ public:
     // Takes a pot out of the running glide and lets its changes into the program: the
     // editor's grab does this, and so does any change that does not come from the glide.
     // Stays set until the next program change.
-    void hold (int pot) { knobheld[(size_t) pot].store (true); }
-    bool held (int pot) const { return knobheld[(size_t) pot].load(); }
+    void hold (potindex pot) { knobheld[(size_t) pot].store (true); }
+    bool held (potindex pot) const { return knobheld[(size_t) pot].load(); }
 
     // A pot's parameter changed. The glide's own steps (and a host's late echo of them) leave
     // the program alone; any other change is final: it holds the pot and lands in the program,
     // so a glide never overrides host automation or a value just set.
-    void potchanged (int pot, float value);
+    void potchanged (potindex pot, float value);
 
     pluginpreset get (int program) const;
     // Names and values a program as a whole, as a state load does.
     void set (int program, const pluginpreset& preset);
-    float value (int program, int pot) const { return slots[(size_t) program].values[(size_t) pot].load (std::memory_order_relaxed); }
-    void setvalue (int program, int pot, float v) { slots[(size_t) program].values[(size_t) pot].store (v, std::memory_order_relaxed); }
+    float value (int program, potindex pot) const { return slots[(size_t) program].values[(size_t) pot].load (std::memory_order_relaxed); }
+    void setvalue (int program, potindex pot, float v) { slots[(size_t) program].values[(size_t) pot].store (v, std::memory_order_relaxed); }
     juce::String name (int program) const { return slots[(size_t) program].name; }
     // A line feed would split the name over two lines of the saved state, and bytes that are
     // not UTF-8 would make the state's writer miscount the name.
@@ -90,8 +90,8 @@ private:
     void timerCallback() override { glidestep(); }
 
     // Sets a pot for the glide, remembering the value so its echo is known for the glide's own.
-    void glideto (int pot, float value);
-    bool glidewrote (int pot, float value) const;
+    void glideto (potindex pot, float value);
+    bool glidewrote (potindex pot, float value) const;
 
     // Values are atomics because parameter changes write the current program from any thread.
     struct slot

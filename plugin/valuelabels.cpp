@@ -2,18 +2,18 @@
 
 #include "parameters.h"
 
-juce::String valuelabel (int control, float value)
+juce::String valuelabel (controlindex control, float value)
 {
-    if (control < 0 || control >= (int) parametertable.size())
+    if (! iscontrol (control))
         return {};
-    const auto label = parametertable[(size_t) control].label;
+    const auto label = controlfacts (control).label;
     return label != nullptr ? label (value) : juce::String();
 }
 
-juce::String readoutlabel (int control, float value)
+juce::String readoutlabel (controlindex control, float value)
 {
-    if (control < 0 || control >= (int) parametertable.size())
+    if (! iscontrol (control))
         return {};
-    const auto& row = parametertable[(size_t) control];
+    const auto& row = controlfacts (control);
     return row.label == nullptr && ! row.isswitch() ? labelgain (value) : juce::String();
 }

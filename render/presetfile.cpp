@@ -27,7 +27,7 @@ bool loadpresetfile (OkavelAudioProcessor& processor, const juce::String& path, 
 
     // The program holds the values clamped by the parameters; the load gives them as the
     // file has them.
-    for (int k = 0; k < potcount; ++k)
+    for (const potindex k : allpots)
     {
         const float value = load.values[(size_t) k];
         if (value < 0.0f || value > 1.0f)

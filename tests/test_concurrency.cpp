@@ -112,7 +112,7 @@ namespace
         EXPECT_EQ (lines.size(), 163);
         for (int program = 0; program < 20; ++program)
             for (int i = 0; i < 7; ++i)
-                EXPECT_TRUE (std::isfinite (p.programs().value (program, i)));
+                EXPECT_TRUE (std::isfinite (p.programs().value (program, potindex { i })));
 
         // The engine ends on the values last set: no change was lost in the hand-over.
         const float last[] = { 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f, 0.8f, 0.9f };
@@ -120,8 +120,8 @@ namespace
             harness::set (p, ids[i], last[i]);
         std::vector<std::vector<float>> audiobuffer (2, std::vector<float> (2048, 0.0f));
         harness::process (p, audiobuffer, 256);
-        for (int k = 0; k < potcount; ++k)
-            EXPECT_EQ (okaveltestview::value (p, k), harness::get (p, juce::String (potfacts (k).id))) << k;
+        for (const potindex k : allpots)
+            EXPECT_EQ (okaveltestview::value (p, k), harness::get (p, juce::String (potfacts (k).id))) << (int) k;
         EXPECT_EQ (okaveltestview::monitor (p), 1.0f);
     }
 

@@ -8,6 +8,7 @@
 #include "tests/support/dragcases.h"
 #include "tests/support/editortestview.h"
 #include "tests/support/hitcases.h"
+#include "tests/support/indexprint.h"
 
 namespace
 {
@@ -17,17 +18,17 @@ namespace
     // would on the message thread, clamped to the range.
     struct recorder : editoractions
     {
-        void setvalue (int control, float v) override
+        void setvalue (controlindex control, float v) override
         {
-            log.add ("set " + juce::String (control));
+            log.add ("set " + juce::String ((int) control));
             lastset = v;
             ++sets;
             if (model != nullptr && model->valuechanged (control, juce::jlimit (0.0f, 1.0f, v)))
                 model->relabel();
         }
-        void begingesture (int control) override { log.add ("begin gesture " + juce::String (control)); }
-        void endgesture (int control) override { log.add ("end gesture " + juce::String (control)); }
-        void holdpot (int pot) override { log.add ("hold pot " + juce::String (pot)); }
+        void begingesture (controlindex control) override { log.add ("begin gesture " + juce::String ((int) control)); }
+        void endgesture (controlindex control) override { log.add ("end gesture " + juce::String ((int) control)); }
+        void holdpot (potindex pot) override { log.add ("hold pot " + juce::String ((int) pot)); }
         void begintransaction() override { log.add ("new transaction"); }
         void nametransaction (const juce::String& name) override { log.add ("name " + name); }
         void recordchanges() override { log.add ("record"); }
@@ -54,7 +55,7 @@ namespace
     struct editormodeltest : ::testing::Test
     {
         editormodeltest() { actions.model = &model; }
-        void pointat (int control)
+        void pointat (controlindex control)
         {
             const auto c = editorlayout::controlcentre (control);
             model.pointermoved ((float) c.x, (float) c.y);
@@ -63,17 +64,17 @@ namespace
         editormodel model { actions, defaults() };
     };
 
-    constexpr int frequency = 0, monitor = 5, dry = 6, wet = 7;
+    constexpr controlindex frequency { 0 }, monitor { 5 }, dry { 6 }, wet { 7 };
 
     TEST (EditorModel, HitTestAtTheRegionEdges)
     {
         for (const auto& c : edgehitcases)
-            EXPECT_EQ (editormodel::hittest (c.x, c.y), c.target) << c.x << "," << c.y;
+            EXPECT_EQ (editormodel::hittest (c.x, c.y), controlindex { c.target }) << c.x << "," << c.y;
     }
 
     TEST_F (editormodeltest, DragArithmetic)
     {
-        constexpr int release = 3;
+        constexpr controlindex release { 3 };
         for (const auto& c : dragcases())
         {
             view::resetfinemode (model);
@@ -114,7 +115,7 @@ namespace
                   t.model.dragged (0, 10, false, 0, 0);
                   t.model.released (0, 0, false);
               },
-              { "new transaction", "begin gesture 7", "hold pot " + juce::String (parametertable[wet].pot), "set 7", "record", "name Decreased Wet",
+              { "new transaction", "begin gesture 7", "hold pot " + juce::String ((int) potof (wet)), "set 7", "record", "name Decreased Wet",
                 "end gesture 7", "new transaction" } },
             { "the Monitor switch",
               [] (editormodeltest& t) {
@@ -152,7 +153,7 @@ namespace
     {
         struct wheelcase
         {
-            int control;
+            controlindex control;
             float from, delta;
             bool fine;
             float expected;
@@ -236,7 +237,7 @@ namespace
         ASSERT_GE (library.size(), 5u);
         struct menucase
         {
-            int target;
+            controlindex target;
             bool pasteable;
             juce::String help;
         };
@@ -244,8 +245,8 @@ namespace
             { pointertarget::nothing, true, {} },
             { pointertarget::titlepanel, false, {} },
             { pointertarget::emblem, true, "'Trust the process!" },
-            { frequency, false, "'" + juce::String (parametertable[frequency].help) },
-            { monitor, true, "'" + juce::String (parametertable[monitor].help) },
+            { frequency, false, "'" + juce::String (controlfacts (frequency).help) },
+            { monitor, true, "'" + juce::String (controlfacts (monitor).help) },
         };
         for (const auto& c : cases)
         {
@@ -324,7 +325,7 @@ namespace
 
         auto red = [&] (int x, int y) { return base.getPixelAt (x, y).getRed() > 128; };
         auto green = [&] (int x, int y) { return base.getPixelAt (x, y).getGreen() > 128; };
-        for (int i = 0; i < editormodel::controlcount; ++i)
+        for (const controlindex i : allcontrols)
         {
             const auto c = editorlayout::controlcentre (i);
             EXPECT_TRUE (red (c.x, c.y)) << i;

@@ -86,12 +86,12 @@ namespace
         for (const auto& preset : factorypresets())
         {
             const auto fields = juce::StringArray::fromTokens (preset.text, ",", "");
-            for (int c = 0; c < parametercount; ++c)
+            for (const controlindex c : allcontrols)
             {
-                const auto& row = parametertable[(size_t) c];
+                const auto& row = controlfacts (c);
                 if (row.isswitch())
                     continue;
-                const float v = fields[row.pot + 1].getFloatValue();
+                const float v = fields[(int) row.pot + 1].getFloatValue();
                 auto label = valuelabel (c, v);
                 double exact = row.curve (v);
                 if (label.isEmpty())

@@ -1,9 +1,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "plugin/parameters.h"
 #include "tests/support/harness.h"
+#include "tests/support/indexprint.h"
 
 namespace
 {
@@ -164,6 +167,40 @@ namespace
             EXPECT_EQ (lines[i + 2], expected) << "guide line for " << row.id;
         }
         EXPECT_FALSE (lines[all.size() + 2].startsWith ("|")) << "a guide row without a parameter";
+    }
+
+    // A control index where a pot index is wanted, or the other way round, does not build.
+    static_assert (! std::is_convertible_v<controlindex, potindex> && ! std::is_convertible_v<potindex, controlindex>);
+    static_assert (! std::is_convertible_v<int, potindex> && ! std::is_convertible_v<int, controlindex>);
+    static_assert (std::is_invocable_v<decltype (potfacts), potindex> && ! std::is_invocable_v<decltype (potfacts), controlindex>);
+    static_assert (std::is_invocable_v<decltype (potof), controlindex> && ! std::is_invocable_v<decltype (potof), potindex>);
+    static_assert (std::is_invocable_v<decltype (controlof), potindex> && ! std::is_invocable_v<decltype (controlof), controlindex>);
+
+    // Each control's pot and back: the switch, sixth in the hosts' order, has none, so the
+    // pots after it sit one place earlier in a program than in the table.
+    TEST (ParameterSet, PotAndControlIndexesMapBothWays)
+    {
+        const std::pair<const char*, potindex> cases[] = {
+            { "freq", potfreq },       { "threshold", potthreshold }, { "attack", potattack }, { "release", potrelease },
+            { "lowpass", potlowpass }, { "monitor", notapot },        { "dry", potdry },       { "wet", potwet },
+        };
+        ASSERT_EQ (std::size (cases), (size_t) parametercount);
+        for (int c = 0; c < parametercount; ++c)
+        {
+            const controlindex control { c };
+            const auto& [id, pot] = cases[c];
+            EXPECT_STREQ (controlfacts (control).id, id);
+            EXPECT_EQ (controlofid (id), control) << id;
+            EXPECT_EQ (potof (control), pot) << id;
+            if (pot != notapot)
+            {
+                EXPECT_EQ (controlof (pot), control) << id;
+                EXPECT_STREQ (potfacts (pot).id, id);
+            }
+        }
+        EXPECT_EQ (monitorcontrol, controlindex { 5 });
+        EXPECT_EQ (controlof (notapot), monitorcontrol) << "the switch is the one row without a pot";
+        EXPECT_EQ (controlofid ("nothing"), notacontrol);
     }
 }
 

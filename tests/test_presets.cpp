@@ -11,8 +11,8 @@ namespace
     {
         OkavelAudioProcessor p;
         EXPECT_EQ (p.get_preset (0, ','), defaulttext);
-        p.programs().setvalue (0, 0, 0.123456789f);
-        p.programs().setvalue (0, 1, 0.00001f);
+        p.programs().setvalue (0, potfreq, 0.123456789f);
+        p.programs().setvalue (0, potthreshold, 0.00001f);
         EXPECT_EQ (p.get_preset (0, ';'), "3;0.123457;1e-05;0.17;0.18;0;1;0.18;");
     }
 
@@ -38,11 +38,11 @@ namespace
         OkavelAudioProcessor p;
         const float values[] = { 0.1234567f, 0.5f, 0.999999f, 0.000123f, 1.0f, 0.0f, 0.42f };
         for (int i = 0; i < 7; ++i)
-            p.programs().setvalue (3, i, values[i]);
+            p.programs().setvalue (3, potindex { i }, values[i]);
         const auto text = p.get_preset (3, ',');
         p.set_preset (" \t" + text + "\n", 5, ',', true);
         for (int i = 0; i < 7; ++i)
-            EXPECT_NEAR (p.programs().value (5, i), values[i], std::abs (values[i]) * 5e-6f);
+            EXPECT_NEAR (p.programs().value (5, potindex { i }), values[i], std::abs (values[i]) * 5e-6f);
         EXPECT_TRUE (p.get_debug_text().isEmpty());
 
         // Another program: no parameter moves.
@@ -100,7 +100,7 @@ namespace
         const float asread[] = { 0.25f, 0.02f, 0.17f, 0.18f, -0.5f, 1.0f, 5.0f };
         for (int k = 0; k < potcount; ++k)
             EXPECT_FLOAT_EQ (load.values[(size_t) k], asread[k]) << k;
-        EXPECT_EQ (load.fields[potwet], "5.00");
+        EXPECT_EQ (load.fields[(size_t) potwet], "5.00");
         EXPECT_FLOAT_EQ (p.programs().value (0, potwet), 1.0f);
         EXPECT_FLOAT_EQ (p.programs().value (0, potlowpass), 0.0f);
 
@@ -153,8 +153,8 @@ namespace
         for (const float v : values)
         {
             OkavelAudioProcessor writer, reader;
-            for (int k = 0; k < potcount; ++k)
-                writer.programs().setvalue (1, k, k == 3 ? v : 0.5f);
+            for (const potindex k : allpots)
+                writer.programs().setvalue (1, k, k == potrelease ? v : 0.5f);
             const auto text = writer.get_preset (1, ',');
             EXPECT_TRUE (writer.is_valid_preset_string (text, ',')) << text;
             reader.set_preset (text, 1, ',', true);

@@ -23,12 +23,12 @@ namespace
         std::function<float (int channel, int i)> input;
     };
 
-    int potof (const char* id)
+    potindex potnamed (const char* id)
     {
         for (const auto& row : parametertable)
             if (juce::String (row.id) == id)
                 return row.pot;
-        return -1;
+        return notapot;
     }
 
     float kick (int i, float rate)
@@ -54,7 +54,7 @@ namespace
             if (juce::String (ch.id) == "monitor")
                 ref.setmonitor (ch.value > 0.5f);
             else
-                ref.set (potof (ch.id), ch.value);
+                ref.set (potnamed (ch.id), ch.value);
         };
         // An LV2 host's control ports, set after preparing, are the values its first run starts
         // from: the reference hears them as set before preparing.

@@ -258,7 +258,7 @@ namespace
             for (int i = 0; i < parametercount; ++i)
                 EXPECT_GE (host.sent[(size_t) i], 1) << c.what << ": " << parametertable[(size_t) i].id << " sent again";
             const int current = p.getCurrentProgram();
-            for (int k = 0; k < potcount; ++k)
+            for (const potindex k : allpots)
                 EXPECT_FLOAT_EQ (harness::get (p, potfacts (k).id), p.programs().value (current, k)) << c.what << ": " << potfacts (k).id;
             EXPECT_EQ (harness::get (p, "monitor"), expected[2] == "1" ? 1.0f : 0.0f) << c.what;
         }
@@ -327,8 +327,8 @@ namespace
             EXPECT_FALSE (name.containsChar ('/')) << "an overlong slash stays no slash";
         }
         EXPECT_EQ (p.getProgramName (4), "Five");
-        EXPECT_FLOAT_EQ (p.programs().value (4, 1), 0.5f);
-        EXPECT_FLOAT_EQ (p.programs().value (4, 2), 0.17f) << "the failing line keeps the old value";
+        EXPECT_FLOAT_EQ (p.programs().value (4, potthreshold), 0.5f);
+        EXPECT_FLOAT_EQ (p.programs().value (4, potattack), 0.17f) << "the failing line keeps the old value";
         EXPECT_EQ (p.getProgramName (5), "Program 6");
         EXPECT_FLOAT_EQ (harness::get (p, "freq"), 0.3f) << "the parameters follow the loaded current program";
 

@@ -44,7 +44,7 @@ namespace
             { 7, 0.5f, "" },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (valuelabel (c.control, c.value), juce::String (c.text)) << "control " << c.control << " at " << c.value;
+            EXPECT_EQ (valuelabel (controlindex { c.control }, c.value), juce::String (c.text)) << "control " << c.control << " at " << c.value;
     }
 
     // Dry and Wet, which carry no label, read as gains in whole decibels while adjusted;
@@ -57,7 +57,7 @@ namespace
             { 8, 0.5f, "" },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (readoutlabel (c.control, c.value), juce::String (c.text)) << "control " << c.control << " at " << c.value;
+            EXPECT_EQ (readoutlabel (controlindex { c.control }, c.value), juce::String (c.text)) << "control " << c.control << " at " << c.value;
     }
 
     // Every label and readout is drawable from the glyph strip "0123456789kHzOffmsdB-" in
@@ -68,7 +68,8 @@ namespace
         for (int control = 0; control < 8; ++control)
             for (int i = 0; i <= 1000; ++i)
             {
-                const auto text = valuelabel (control, (float) i / 1000.0f) + readoutlabel (control, (float) i / 1000.0f);
+                const auto text =
+                    valuelabel (controlindex { control }, (float) i / 1000.0f) + readoutlabel (controlindex { control }, (float) i / 1000.0f);
                 EXPECT_TRUE (text.containsOnly (glyphs)) << text;
                 EXPECT_LE (text.length(), 6) << text;
             }

@@ -49,7 +49,7 @@ struct editorfixture : ::testing::Test
             for (const auto& at : presses)
                 text << "(" << at.toString() << ") ";
             return "presses at: " + text + "drags: " + drags + "; releases " + juce::String (releases) + "; hover "
-                   + juce::String (okaveleditortestview::model (*this).hover()) + "; juce's buttons "
+                   + juce::String ((int) okaveleditortestview::model (*this).hover()) + "; juce's buttons "
                    + juce::String (juce::ModifierKeys::currentModifiers.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers)
                    + ", the server's "
                    + juce::String (juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);

@@ -64,8 +64,8 @@ namespace
               // The figure fills to the level: white at (110, 204), as in the level test.
               [this] { return white (editor->capture.pixelfromtop (110, 300)); } },
             { "a message in the log", [this] { processor.debug ("M"); }, {} },
-            { "the pointer over the title panel", [this] { okaveleditortestview::sethover (*editor, -2); }, {} },
-            { "the pointer leaving it", [this] { okaveleditortestview::sethover (*editor, -1); }, {} },
+            { "the pointer over the title panel", [this] { okaveleditortestview::sethover (*editor, pointertarget::titlepanel); }, {} },
+            { "the pointer leaving it", [this] { okaveleditortestview::sethover (*editor, pointertarget::nothing); }, {} },
             { "another interface scale", [this] { editor->select_ui_scale (1); }, [this] { return editor->capture.width == 483; } },
         };
         for (const auto& c : cases)

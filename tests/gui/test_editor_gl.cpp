@@ -145,7 +145,7 @@ namespace
         drawnow();
         EXPECT_EQ (litfraction (136, 206), 0.0f);
 
-        okaveleditortestview::sethover (*editor, -2);
+        okaveleditortestview::sethover (*editor, pointertarget::titlepanel);
         for (int tick = 1; tick <= 10; ++tick)
         {
             editor->timerCallback();
@@ -154,7 +154,7 @@ namespace
         drawnow();
         EXPECT_EQ (litfraction (136, 206), 1.0f);
 
-        okaveleditortestview::sethover (*editor, -1);
+        okaveleditortestview::sethover (*editor, pointertarget::nothing);
         for (int tick = 1; tick <= 5; ++tick)
             editor->timerCallback();
         EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).hoverfade(), 0.5f);
@@ -177,8 +177,8 @@ namespace
         for (int i = 0; i < 8; ++i)
         {
             EXPECT_EQ (okaveleditortestview::listened (*editor)[(size_t) i], juce::String (ids[i]));
-            EXPECT_EQ (editorlayout::controlcentre (i).x, i < 4 ? 37 : 285);
-            EXPECT_EQ (editorlayout::controlcentre (i).y, 46 + 100 * (i % 4));
+            EXPECT_EQ (editorlayout::controlcentre (controlindex { i }).x, i < 4 ? 37 : 285);
+            EXPECT_EQ (editorlayout::controlcentre (controlindex { i }).y, 46 + 100 * (i % 4));
         }
         EXPECT_STREQ (parametertable[5].editorname, "Monitor Sidechain");
         EXPECT_FLOAT_EQ (parametertable[2].defaultvalue, 0.17f);
@@ -186,20 +186,20 @@ namespace
         // Default labels, then a change from the message thread rebuilds them at once.
         const char* defaults[] = { "51Hz", "-71dB", "94ms", "289ms", "100Hz" };
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ (okaveleditortestview::model (*editor).label (i), juce::String (defaults[i]));
+            EXPECT_EQ (okaveleditortestview::model (*editor).label (controlindex { i }), juce::String (defaults[i]));
         harness::set (processor, "lowpass", 0.6f);
-        EXPECT_EQ (okaveleditortestview::model (*editor).label (4), "2402Hz");
+        EXPECT_EQ (okaveleditortestview::model (*editor).label (controlindex { 4 }), "2402Hz");
         harness::set (processor, "wet", 0.3f);
-        EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).value (7), 0.3f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).value (controlindex { 7 }), 0.3f);
         harness::set (processor, "monitor", 1.0f);
-        EXPECT_EQ (okaveleditortestview::model (*editor).value (5), 1.0f);
+        EXPECT_EQ (okaveleditortestview::model (*editor).value (controlindex { 5 }), 1.0f);
 
         // A host automating from another thread: the value at once, the label by the next tick.
         std::thread automation ([this] { harness::set (processor, "freq", 1.0f); });
         automation.join();
-        EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).value (0), 1.0f);
+        EXPECT_FLOAT_EQ (okaveleditortestview::model (*editor).value (controlindex { 0 }), 1.0f);
         editor->timerCallback();
-        EXPECT_EQ (okaveleditortestview::model (*editor).label (0), "100Hz");
+        EXPECT_EQ (okaveleditortestview::model (*editor).label (controlindex { 0 }), "100Hz");
     }
 
     // A stored scale the editor cannot use opens it at the default, which is stored over the

@@ -27,18 +27,19 @@ namespace
         // It stays inside the window: JUCE warps the pointer back when a drag leaves what it
         // takes for the screen, and while the window manager restacks the window on the press
         // JUCE can briefly hold the window's position as the screen's corner.
-        void realdrag (int control, int pixels)
+        void realdrag (int number, int pixels)
         {
+            const controlindex control { number };
             const auto at = screen (editorlayout::controlcentre (control).x, editorlayout::controlcentre (control).y);
             // From outside the window: a pointer already there (left by an earlier test) sends no move.
             run ({ "xdotool", "mousemove", "--sync", "0", "0" });
             run ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
             ASSERT_TRUE (waitfor ([&] { return okaveleditortestview::model (*editor).hover() == control; }))
-                << "the pointer never reached control " << control << "; " << guisupport::pointerreport (*editor);
+                << "the pointer never reached control " << number << "; " << guisupport::pointerreport (*editor);
             const int released = editor->releases;
             {
                 const guisupport::pressedbutton press;
-                ASSERT_TRUE (waitfor ([&] { return processor.programs().held (parametertable[(size_t) control].pot); })) << editor->pressesseen();
+                ASSERT_TRUE (waitfor ([&] { return processor.programs().held (potof (control)); })) << editor->pressesseen();
                 for (int k = 1; k <= pixels / 5; ++k)
                     run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y - 5 * k) });
                 pause (200);
@@ -106,8 +107,8 @@ namespace
             EXPECT_NEAR (harness::get (processor, "attack"), c.attack, 1e-5) << c.keys;
         }
         // The knobs and labels follow the undone values.
-        EXPECT_NEAR (okaveleditortestview::model (*editor).value (2), 0.4f, 1e-5);
-        EXPECT_EQ (okaveleditortestview::model (*editor).label (2), valuelabel (2, 0.4f));
+        EXPECT_NEAR (okaveleditortestview::model (*editor).value (controlindex { 2 }), 0.4f, 1e-5);
+        EXPECT_EQ (okaveleditortestview::model (*editor).label (controlindex { 2 }), valuelabel (controlindex { 2 }, 0.4f));
     }
 
     // Keys the editor does not use, and undo keys with nothing to undo, are left for the host.
@@ -177,14 +178,14 @@ namespace
         struct readoutcase
         {
             const char* what;
-            int control;
+            controlindex control;
             const char* text; // "-6dB" after the action, from 0.5
             std::function<void (juce::Point<float>)> start, finish;
         };
         const readoutcase cases[] = {
-            { "a drag on Dry", 6, "-6dB", [&] (juce::Point<float> at) { editor->mouseDown (event (at, left)); },
+            { "a drag on Dry", controlindex { 6 }, "-6dB", [&] (juce::Point<float> at) { editor->mouseDown (event (at, left)); },
               [&] (juce::Point<float> at) { editor->mouseUp (event (at, left)); } },
-            { "a wheel step on Wet", 7, "-6dB",
+            { "a wheel step on Wet", controlindex { 7 }, "-6dB",
               [&] (juce::Point<float> at) {
                   juce::MouseWheelDetails wheel {};
                   wheel.deltaY = 0.0001f;
@@ -210,7 +211,7 @@ namespace
             EXPECT_TRUE (showsglyph (18, cx + 16, cy)) << c.what << ": 'd'";
             EXPECT_FALSE (same (before, interface())) << c.what;
             // The other controls keep their own labels.
-            EXPECT_EQ (okaveleditortestview::model (*editor).label (13 - c.control), "") << c.what;
+            EXPECT_EQ (okaveleditortestview::model (*editor).label (controlindex { 13 - (int) c.control }), "") << c.what;
             if (c.finish)
             {
                 pause (500);

@@ -53,7 +53,7 @@ namespace
 
         // Away from the discs, whose pointers and labels are drawn over them.
         auto nearaknob = [] (int x, int y) {
-            for (int i = 0; i < editormodel::controlcount; ++i)
+            for (const controlindex i : allcontrols)
                 if (const auto k = editorlayout::controlcentre (i); (k.x - x) * (k.x - x) + (k.y - y) * (k.y - y) < 32 * 32)
                     return true;
             return false;

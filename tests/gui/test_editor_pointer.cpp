@@ -29,7 +29,8 @@ namespace
         // Press on a control's centre (after a move there, as a real pointer does).
         void press (int control, juce::ModifierKeys mods = left)
         {
-            start = { (float) editorlayout::controlcentre (control).x, (float) editorlayout::controlcentre (control).y };
+            const auto centre = editorlayout::controlcentre (controlindex { control });
+            start = { (float) centre.x, (float) centre.y };
             editor->mouseMove (event (start, {}));
             editor->mouseDown (event (start, mods, start));
         }
@@ -59,7 +60,7 @@ namespace
             if (c.x != std::floor (c.x) || c.y != std::floor (c.y))
                 continue;
             editor->mouseMove (event ({ c.x, c.y }, {}));
-            EXPECT_EQ (okaveleditortestview::model (*editor).hover(), c.target) << c.x << "," << c.y;
+            EXPECT_EQ (okaveleditortestview::model (*editor).hover(), controlindex { c.target }) << c.x << "," << c.y;
         }
     }
 
@@ -101,7 +102,7 @@ namespace
         for (const auto& c : { namecase { -40, "Increased Frequency" }, namecase { 40, "Decreased Frequency" } })
         {
             press (0);
-            EXPECT_TRUE (processor.programs().held (0));
+            EXPECT_TRUE (processor.programs().held (potfreq));
             drag (0, c.dy);
             release (0, c.dy);
             EXPECT_EQ (processor.get_undo_manager().getUndoDescription(), c.name);
@@ -109,7 +110,7 @@ namespace
         EXPECT_EQ (gestures.begun, 2);
         EXPECT_EQ (gestures.ended, 2);
         processor.parameters().getParameter ("freq")->removeListener (&gestures);
-        EXPECT_FALSE (processor.programs().held (1));
+        EXPECT_FALSE (processor.programs().held (potthreshold));
     }
 
     TEST_F (pointer, ToggleDoubleClickAndWheel)
@@ -168,26 +169,26 @@ namespace
             capturingeditor undrawn (other);
             ASSERT_LT (okaveleditortestview::dpi (undrawn), 0.0f);
             undrawn.mouseMove (event ({ 37, 46 }, {}));
-            EXPECT_EQ (okaveleditortestview::model (undrawn).hover(), -1);
-            okaveleditortestview::sethover (undrawn, 1);
+            EXPECT_EQ (okaveleditortestview::model (undrawn).hover(), pointertarget::nothing);
+            okaveleditortestview::sethover (undrawn, controlindex { 1 });
             undrawn.mouseDown (event ({ 37, 146 }, left, { 37, 146 }));
-            EXPECT_EQ (okaveleditortestview::held (okaveleditortestview::model (undrawn)), 0) << "presses are ignored";
-            EXPECT_FALSE (other.programs().held (1));
+            EXPECT_EQ (okaveleditortestview::held (okaveleditortestview::model (undrawn)), controlindex { 0 }) << "presses are ignored";
+            EXPECT_FALSE (other.programs().held (potthreshold));
         }
 
         // A press on the emblem keeps the title panel lit while the pointer wanders off.
         start = { 150, 220 };
         editor->mouseMove (event (start, {}));
-        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -3);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), pointertarget::emblem);
         editor->mouseDown (event (start, left, start));
         editor->mouseDrag (event ({ 37, 46 }, left, start));
-        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -2);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), pointertarget::titlepanel);
         editor->mouseDrag (event ({ 150, 200 }, left, start));
-        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -3);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), pointertarget::emblem);
         editor->mouseUp (event ({ 160, 100 }, left, start));
-        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -1);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), pointertarget::nothing);
         editor->mouseExit (event ({ 400, 100 }, {}));
-        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), -1);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), pointertarget::nothing);
     }
 
     // The menu's items as (text, id, enabled, ticked), sub-menu items indented by "> ".
@@ -230,26 +231,26 @@ namespace
                                         "> 125%|24",
                                         "> 150%|25",
                                         "> 200%|26" };
-        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1)), plain);
-        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -2)), plain);
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, pointertarget::nothing)), plain);
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, pointertarget::titlepanel)), plain);
 
-        auto withhelp = [&] (int target) {
+        auto withhelp = [&] (controlindex target) {
             auto lines = describe (okaveleditortestview::buildmenu (*editor, target));
             EXPECT_EQ (lines.size(), plain.size() + 2);
             EXPECT_EQ (lines[lines.size() - 2], "---");
             return lines[lines.size() - 1];
         };
-        EXPECT_EQ (withhelp (0).replace ("\n", " "), "'Frequency of the sub-oscillator|-1|disabled");
-        const auto monitorhelp = withhelp (5);
+        EXPECT_EQ (withhelp (controlindex { 0 }).replace ("\n", " "), "'Frequency of the sub-oscillator|-1|disabled");
+        const auto monitorhelp = withhelp (controlindex { 5 });
         EXPECT_EQ (monitorhelp.replace ("\n", " "), "'Listen to side-chain signal controlling the envelope follower|-1|disabled");
         EXPECT_TRUE (monitorhelp.contains ("\n")) << "wrapped over several lines";
-        EXPECT_EQ (withhelp (-3).replace ("\n", " "), "'Trust the process!|-1|disabled");
+        EXPECT_EQ (withhelp (pointertarget::emblem).replace ("\n", " "), "'Trust the process!|-1|disabled");
 
         // Paste is offered for preset text only.
         juce::SystemClipboard::copyTextToClipboard (processor.get_preset (0, ','));
-        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, -1))[1] == "'Paste preset|2");
+        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, pointertarget::nothing))[1] == "'Paste preset|2");
         juce::SystemClipboard::copyTextToClipboard ({});
-        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, -1))[1] == "'Paste preset|2|disabled");
+        EXPECT_TRUE (describe (okaveleditortestview::buildmenu (*editor, pointertarget::nothing))[1] == "'Paste preset|2|disabled");
     }
 
     TEST_F (pointer, MenuChoices)
@@ -294,7 +295,7 @@ namespace
 
         harness::set (processor, "attack", 0.5f);
         harness::set (processor, "wet", 0.9f);
-        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1))[1], "'Paste preset|2") << copied;
+        EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, pointertarget::nothing))[1], "'Paste preset|2") << copied;
         okaveleditortestview::menuchosen (*editor, 2);
         EXPECT_EQ (processor.get_preset (processor.programs().current(), ','), copied);
         EXPECT_NEAR (harness::get (processor, "attack"), 4.62231e-06f, 1e-11f);
@@ -311,13 +312,14 @@ namespace
         {
             const auto text = file.loadFileAsString();
             juce::SystemClipboard::copyTextToClipboard (text);
-            EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, -1))[1], "'Paste preset|2") << file.getFileName();
+            EXPECT_EQ (describe (okaveleditortestview::buildmenu (*editor, pointertarget::nothing))[1], "'Paste preset|2") << file.getFileName();
             okaveleditortestview::menuchosen (*editor, 2);
             EXPECT_EQ (processor.get_preset (processor.programs().current(), ','), text.trim()) << file.getFileName();
             // And the parameters the engine reads follow it.
             const auto fields = juce::StringArray::fromTokens (text.trim(), ",", "");
-            for (int k = 0; k < potcount; ++k)
-                EXPECT_FLOAT_EQ (harness::get (processor, potfacts (k).id), fields[k + 1].getFloatValue()) << file.getFileName() << " " << k;
+            for (const potindex k : allpots)
+                EXPECT_FLOAT_EQ (harness::get (processor, potfacts (k).id), fields[(int) k + 1].getFloatValue())
+                    << file.getFileName() << " " << (int) k;
         }
     }
 
@@ -333,12 +335,12 @@ namespace
 
         // The drag stays inside the window (see realdrag in the keys' tests).
         run ({ "xdotool", "mousemove", "--sync", x, y });
-        ASSERT_TRUE (waitfor ([this] { return okaveleditortestview::model (*editor).hover() == 0; }))
+        ASSERT_TRUE (waitfor ([this] { return okaveleditortestview::model (*editor).hover() == controlindex { 0 }; }))
             << "the pointer never reached Frequency; " << guisupport::pointerreport (*editor);
         const int released = editor->releases;
         {
             const guisupport::pressedbutton press;
-            ASSERT_TRUE (waitfor ([this] { return processor.programs().held (0); })) << editor->pressesseen();
+            ASSERT_TRUE (waitfor ([this] { return processor.programs().held (potfreq); })) << editor->pressesseen();
             for (int k = 1; k <= 8; ++k)
                 run ({ "xdotool", "mousemove", x, juce::String (at.y - 5 * k) });
             waitfor ([&] { return std::abs (harness::get (processor, "freq") - (0.3f + 40 * 0.005f)) <= 1e-5f; });
@@ -357,7 +359,7 @@ namespace
         const int before = juce::Desktop::getInstance().getNumComponents();
         run ({ "xdotool", "click", "3" });
         EXPECT_TRUE (waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() > before; })) << "no menu";
-        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), 0);
+        EXPECT_EQ (okaveleditortestview::model (*editor).hover(), controlindex { 0 });
         juce::PopupMenu::dismissAllActiveMenus();
         waitfor ([&] { return juce::Desktop::getInstance().getNumComponents() == before; });
     }

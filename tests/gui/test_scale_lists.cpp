@@ -30,7 +30,7 @@ namespace
     juce::StringArray scalemenu (OkavelAudioProcessorEditor& editor)
     {
         juce::StringArray texts;
-        const auto menu = okaveleditortestview::buildmenu (editor, -1);
+        const auto menu = okaveleditortestview::buildmenu (editor, pointertarget::nothing);
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().subMenu != nullptr && it.getItem().text.contains ("Scale"))
                 for (juce::PopupMenu::MenuItemIterator entry (*it.getItem().subMenu); entry.next();)

@@ -33,15 +33,15 @@ struct okaveleditortestview : dovetail_gui_testview
     static editormodel& model (OkavelAudioProcessorEditor& e) { return e.model; }
     static const editormodel& model (const OkavelAudioProcessorEditor& e) { return e.model; }
 
-    static void sethover (editormodel& m, int target) { m.hovered = target; }
+    static void sethover (editormodel& m, controlindex target) { m.hovered = target; }
     // Fine mode outlives a drag (the next drag's first step leaves it): a case starts without.
     static void resetfinemode (editormodel& m) { m.finemode = false; }
-    static int held (const editormodel& m) { return m.held; }
+    static controlindex held (const editormodel& m) { return m.held; }
 
-    static void sethover (OkavelAudioProcessorEditor& e, int target) { sethover (e.model, target); }
+    static void sethover (OkavelAudioProcessorEditor& e, controlindex target) { sethover (e.model, target); }
     static void resetfinemode (OkavelAudioProcessorEditor& e) { resetfinemode (e.model); }
 
-    static juce::PopupMenu buildmenu (OkavelAudioProcessorEditor& e, int target) { return e.buildmenu (target); }
+    static juce::PopupMenu buildmenu (OkavelAudioProcessorEditor& e, controlindex target) { return e.buildmenu (target); }
     static void menuchosen (OkavelAudioProcessorEditor& e, int result) { e.menuchosen (result); }
     static std::atomic<float>& vis (OkavelAudioProcessorEditor& e) { return e.vis; }
     static int visbufferwidth (OkavelAudioProcessorEditor& e) { return e.visbuffer.getWidth(); }

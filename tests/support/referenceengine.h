@@ -59,7 +59,7 @@ struct referenceengine
 
     // Normalised, in pot order.
     std::array<float, potcount> pots = defaultpotvalues();
-    bool monitor = parametertable[monitorcontrol].defaultvalue > 0.5f;
+    bool monitor = controlfacts (monitorcontrol).defaultvalue > 0.5f;
     float rate = 44100;
 
     // Pots without a smoothing time keep a ramp of length 0 that nothing aims.
@@ -77,9 +77,9 @@ struct referenceengine
     void computefollower()
     {
         const int r = (int) rate;
-        const double a = std::pow (15.2896119631 * pots[potattack] + 7.0710678119, 2.0);
-        const double rl = std::pow (26.4823847482 * pots[potrelease] + 12.2474487139, 2.0);
-        threshold = (double) pots[potthreshold] * pots[potthreshold] * (double) 0.7079f;
+        const double a = std::pow (15.2896119631 * pots[(size_t) potattack] + 7.0710678119, 2.0);
+        const double rl = std::pow (26.4823847482 * pots[(size_t) potrelease] + 12.2474487139, 2.0);
+        threshold = (double) pots[(size_t) potthreshold] * pots[(size_t) potthreshold] * (double) 0.7079f;
         factor = 1.0 / std::fmin (1.001 - threshold, 1.0);
         attackcoef = std::pow (0.01, 1.0 / (a * factor * r * 0.001));
         releasecoef = std::pow (0.01, 1.0 / (rl * factor * r * 0.001));
@@ -87,7 +87,7 @@ struct referenceengine
 
     void computefilter()
     {
-        double cutoff = (float) std::pow (10.0, 2.0 + 2.3010299956639813 * pots[potlowpass]);
+        double cutoff = (float) std::pow (10.0, 2.0 + 2.3010299956639813 * pots[(size_t) potlowpass]);
         cutoff = std::fmin (cutoff, 0.49f * rate);
         g = (float) std::tan (3.14159265358979323846 * (float) cutoff / (double) rate);
         r2 = (float) (1.0 / (double) (1.0f / std::sqrt (2.0f)));
@@ -97,19 +97,19 @@ struct referenceengine
     void prepare (float samplerate)
     {
         rate = samplerate;
-        for (int k = 0; k < potcount; ++k)
+        for (const potindex k : allpots)
         {
             ramps[(size_t) k].prepare (potfacts (k).smoothtime, rate);
             ramps[(size_t) k].jump (pots[(size_t) k]);
         }
-        mon.prepare (parametertable[monitorcontrol].smoothtime, rate);
+        mon.prepare (controlfacts (monitorcontrol).smoothtime, rate);
         mon.jump (monitor ? 1.0f : 0.0f);
         computefollower();
         computefilter();
         s1 = s2 = 0;
     }
 
-    void set (int pot, float v)
+    void set (potindex pot, float v)
     {
         pots[(size_t) pot] = v;
         if (potfacts (pot).smoothtime > 0.0f)
@@ -142,7 +142,7 @@ struct referenceengine
         const size_t length = n == 0 ? 0 : channels[0].size();
         for (size_t i = 0; i < length; ++i)
         {
-            const float f = ramps[potfreq].tick(), d = ramps[potdry].tick(), w = ramps[potwet].tick(), m = mon.tick();
+            const float f = ramps[(size_t) potfreq].tick(), d = ramps[(size_t) potdry].tick(), w = ramps[(size_t) potwet].tick(), m = mon.tick();
             const double amp = std::fmin ((double) w * env * 20.0, 1.0);
             if ((float) metercount < 2.0f * rate)
             {

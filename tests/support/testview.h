@@ -23,9 +23,9 @@ struct okaveltestview
     static smootherstate smoother (const linearsmoother& s) { return { s.current, s.goal, s.stepsleft, s.ramplength }; }
     static followerstate follower (const envelopefollower& f) { return { f.level, f.attackcoefficient, f.releasecoefficient, f.thresholdfactor }; }
 
-    static float value (const OkavelAudioProcessor& p, int pot) { return engine (p).values[(size_t) pot]; }
+    static float value (const OkavelAudioProcessor& p, potindex pot) { return engine (p).values[(size_t) pot]; }
     static float monitor (const OkavelAudioProcessor& p) { return engine (p).monitor; }
-    static smootherstate smoother (const OkavelAudioProcessor& p, int pot) { return smoother (engine (p).smoothers[(size_t) pot]); }
+    static smootherstate smoother (const OkavelAudioProcessor& p, potindex pot) { return smoother (engine (p).smoothers[(size_t) pot]); }
     static smootherstate monitorsmoother (const OkavelAudioProcessor& p) { return smoother (engine (p).monitorsmoother); }
     static followerstate follower (const OkavelAudioProcessor& p) { return follower (engine (p).follower); }
     static double phase (const OkavelAudioProcessor& p) { return engine (p).oscillator.phase(); }
