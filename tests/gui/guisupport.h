@@ -97,7 +97,10 @@ namespace guisupport
         juce::ChildProcess process;
         if (! process.start (command))
             return "could not start " + command.joinIntoString (" ");
-        waitfor ([&] { return ! process.isRunning(); }, 20000);
+        // A tool that never ends (xdotool's --sync waits for a move it may never see, when the
+        // window under the pointer warps it back) is ended, so that its output can be read.
+        if (! waitfor ([&] { return ! process.isRunning(); }, 20000))
+            process.kill();
         return process.readAllProcessOutput();
     }
 

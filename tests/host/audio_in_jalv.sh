@@ -71,7 +71,8 @@ poll 60 editor_shown "$window" "$work/jalv-gtk.png" 1 --drawn || { echo "jalv.gt
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x=$((X + 37))
 y=$((Y + 46))
-xdotool mousemove --sync "$x" "$y"
+# --sync waits to see the pointer move: bounded, as it may miss a move the editor answers at once.
+timeout 20 xdotool mousemove --sync "$x" "$y" || [ $? -eq 124 ]
 sleep 0.3
 xdotool mousedown 1
 sleep 0.3

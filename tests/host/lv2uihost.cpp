@@ -12,6 +12,7 @@
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -242,12 +243,30 @@ void lv2uihost::openeditor (bool reportports)
                                             BlackPixel (self->display, screen));
         XStoreName (self->display, self->window, "Okavel test host");
         XSelectInput (self->display, self->window, StructureNotifyMask);
-        XMapWindow (self->display, self->window);
-        for (XEvent event;;)
+        // Asked again every two seconds until it shows: a window manager still starting can
+        // take a map request and never map the window (seen under load with openbox).
+        const auto start = std::chrono::steady_clock::now();
+        auto asked = start - std::chrono::seconds (10);
+        for (;;)
         {
-            XNextEvent (self->display, &event);
-            if (event.type == MapNotify)
+            const auto now = std::chrono::steady_clock::now();
+            if (now - asked >= std::chrono::seconds (2))
+            {
+                XMapWindow (self->display, self->window);
+                XFlush (self->display);
+                asked = now;
+            }
+            while (XPending (self->display) > 0)
+            {
+                XEvent event;
+                XNextEvent (self->display, &event);
+            }
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (self->display, self->window, &attributes) != 0 && attributes.map_state == IsViewable)
                 break;
+            if (now - start > std::chrono::seconds (60))
+                throw std::runtime_error ("the host's window did not show within a minute");
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
     }
 
@@ -443,7 +462,12 @@ void lv2uihost::drag (int x, int y, int dx, int dy)
     // A person's pace: the editor handles the pointer in its idle calls, which go on between
     // the steps.
     const auto xdotool = [this] (const std::string& arguments, int pacems) {
-        if (std::system (("xdotool " + arguments).c_str()) != 0)
+        // --sync waits until it sees the pointer move, which it may never see when the editor
+        // warps the pointer meanwhile: the move has been made, so 20 s of waiting for it is
+        // enough (timeout's status 124).
+        const int status = std::system (("timeout 20 xdotool " + arguments).c_str());
+        const bool synctimedout = WIFEXITED (status) && WEXITSTATUS (status) == 124 && arguments.find ("--sync") != std::string::npos;
+        if (status != 0 && ! synctimedout)
             throw std::runtime_error ("xdotool " + arguments + " failed");
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (pacems);
         while (std::chrono::steady_clock::now() < until)
