@@ -21,10 +21,10 @@ inline OkavelAudioProcessor& fuzzprocessor()
 inline void checkinvariants (OkavelAudioProcessor& p)
 {
     for (int program = 0; program < 20; ++program)
-        for (int i = 0; i < 7; ++i)
-            if (! std::isfinite (p.programs().value (program, i)))
+        for (const auto pot : allpots)
+            if (! std::isfinite (p.programs().value (program, pot)))
             {
-                std::fprintf (stderr, "program %d value %d is not finite\n", program, i);
+                std::fprintf (stderr, "program %d value %d is not finite\n", program, (int) pot);
                 std::abort();
             }
 
