@@ -42,6 +42,12 @@ nice -n 19 bash tools/sanitize.sh --build-only >"$sanitizerlog" 2>&1 &
 sanitizerbuild=$!
 trap 'kill $sanitizerbuild 2>/dev/null || true' EXIT
 phase "ctest (sanitizer builds beside it)" ctest_release
+# Once ctest is done nothing else needs the processor: the builds go back to normal priority,
+# or on a machine that is busy with other work they would wait behind all of it. Lowering a
+# niceness needs privilege; without it they finish at the lowest priority.
+descendants() { local p; for p in $(ps -o pid= --ppid "$1" 2>/dev/null); do echo "$p"; descendants "$p"; done; }
+# shellcheck disable=SC2046
+renice -n 0 -p $sanitizerbuild $(descendants $sanitizerbuild) >/dev/null 2>&1 || true
 waitsanitizerbuild() { wait $sanitizerbuild || { cat "$sanitizerlog"; return 1; }; }
 phase "sanitizer builds, after ctest" waitsanitizerbuild
 
