@@ -13,7 +13,7 @@ targets=(Okavel_VST3 Okavel_Standalone)
 [ "${1:-}" = "--tests" ] && targets+=(okavel_windows_host_tests)
 
 bash tools/install-deps.sh --windows
-JOBS=2 nice -n 15 bash tools/windows/thirdparty.sh "$build/thirdparty" "$build/thirdparty/prefix"
+JOBS=$(nproc) bash tools/windows/thirdparty.sh "$build/thirdparty" "$build/thirdparty/prefix"
 
 # Link-time optimisation is left off: the cross build is the slowest one, and LTO would
 # lengthen every link of it; the Linux build keeps it.
@@ -21,7 +21,7 @@ cmake -S . -B "$build" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows/mingw-w64-x86_64.cmake" \
     -DOKAVEL_WINDOWS_PREFIX="$build/thirdparty/prefix" \
     -DCMAKE_BUILD_TYPE=Release -DOKAVEL_LTO=OFF >/dev/null
-nice -n 15 cmake --build "$build" -j2 --target "${targets[@]}"
+cmake --build "$build" -j2 --target "${targets[@]}"
 
 artefacts=$build/Okavel_artefacts/Release
 vst3=$artefacts/VST3/Okavel.vst3
@@ -31,7 +31,7 @@ bash tools/windows/check-imports.sh "$vst3/Contents/x86_64-win/Okavel.vst3" "$ex
 # The VST3 presets come from the native build, whose tool hosts its VST3 bundle through JUCE:
 # a preset file holds the plug-in's state and class ID, the same on every platform.
 cmake -S . -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-nice -n 15 cmake --build "$root/build" -j2 --target okavel_vst3_presets
+cmake --build "$root/build" -j2 --target okavel_vst3_presets
 vst3presets=$root/build/Okavel_artefacts/Release/VST3/presets
 
 # The archive for users: the bundle, the app, the presets, the user guide with its
