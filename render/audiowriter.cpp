@@ -23,6 +23,19 @@ namespace
         b[1] = (char) ((v >> 8) & 0xff);
     }
 
+    // Copies the part of a write of `size` bytes at `position` that lies before `limit` into
+    // `kept`, growing it as needed; returns how many bytes that was.
+    size_t keepbefore (juce::MemoryBlock& kept, juce::int64 limit, juce::int64 position, const void* data, size_t size)
+    {
+        if (position >= limit)
+            return 0;
+        const auto n = (size_t) std::min<juce::int64> ((juce::int64) size, limit - position);
+        if (kept.getSize() < (size_t) (position + (juce::int64) n))
+            kept.setSize ((size_t) (position + (juce::int64) n), true);
+        kept.copyFrom (data, (int) position, n);
+        return n;
+    }
+
     // Passes a writer's bytes on to a destination's stream it does not own (the writer
     // deletes its stream). The first `headersize` bytes are held until whole, then go out as
     // `finalheader` when given (a target that cannot seek), else through `fix`. A seek the
@@ -44,10 +57,7 @@ namespace
             auto* bytes = static_cast<const char*> (data);
             if (position < headersize)
             {
-                const auto n = (size_t) std::min<juce::int64> ((juce::int64) size, headersize - position);
-                if (held.getSize() < (size_t) (position + (juce::int64) n))
-                    held.setSize ((size_t) (position + (juce::int64) n), true);
-                held.copyFrom (bytes, (int) position, n);
+                const auto n = keepbefore (held, headersize, position, bytes, size);
                 position += (juce::int64) n;
                 bytes += n;
                 size -= n;
@@ -111,13 +121,7 @@ namespace
 
         bool write (const void* data, size_t size) override
         {
-            if (position < keepsize)
-            {
-                const auto n = (size_t) std::min<juce::int64> ((juce::int64) size, keepsize - position);
-                if (kept.getSize() < (size_t) (position + (juce::int64) n))
-                    kept.setSize ((size_t) (position + (juce::int64) n), true);
-                kept.copyFrom (data, (int) position, n);
-            }
+            keepbefore (kept, keepsize, position, data, size);
             position += (juce::int64) size;
             return true;
         }

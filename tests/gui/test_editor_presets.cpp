@@ -3,9 +3,9 @@
 // and sounds exactly as okavel-render --preset renders it.
 #include <cmath>
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include "editorfixture.h"
+#include "tests/support/wavfile.h"
 
 namespace
 {
@@ -56,26 +56,6 @@ namespace
         return audio;
     }
 
-    void writewav (const juce::File& file, const juce::AudioBuffer<float>& audio)
-    {
-        file.deleteFile();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
-    juce::AudioBuffer<float> readwav (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
-    }
-
     struct presetpick : editorfixture, ::testing::WithParamInterface<size_t>
     {};
 
@@ -123,13 +103,13 @@ namespace
         ASSERT_TRUE (folder.createDirectory());
         const auto input = folder.getChildFile ("in.wav"), output = folder.getChildFile ("out.wav");
         auto audio = material();
-        writewav (input, audio);
+        ASSERT_TRUE (wavfile::write (input, audio, rate));
         juce::ChildProcess renderer;
         ASSERT_TRUE (renderer.start (
             juce::StringArray { OKAVEL_RENDER_BIN, input.getFullPathName(), output.getFullPathName(), "--quiet", "--preset", preset.file }));
         ASSERT_TRUE (waitfor ([&] { return ! renderer.isRunning(); }, 20000));
         ASSERT_EQ (renderer.getExitCode(), 0u) << renderer.readAllProcessOutput();
-        const auto rendered = readwav (output);
+        const auto rendered = wavfile::read (output);
         folder.deleteRecursively();
 
         processor.setPlayConfigDetails (2, 2, rate, blocksize);

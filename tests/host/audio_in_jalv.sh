@@ -25,20 +25,11 @@ write_silence "$work/silence.wav"
 start_jack
 
 status=0
-# Records two seconds of the plug-in's output and compares the sub's frequency with the
-# expected one.
-frequency_is() { # EXPECTED
-    local measured
-    "$rig" okavel 2 "$work/recording.raw" || return 1
-    measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
-    echo "$measured Hz"
-    /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $1) <= 0.5 else 1)"
-}
 # A change reaches the sound in the host's own time (a command read, a block run, a glide):
 # recordings are made until the sub is at the expected frequency, for a minute at most.
 expect_frequency() {
     local what=$1 expected=$2 result
-    if result=$(poll 60 frequency_is "$expected"); then
+    if result=$(poll 60 sub_frequency_is "$rig" "$expected"); then
         echo "$what: $result (expected $expected) ok"
     else
         echo "$what: $result, expected $expected FAILED"

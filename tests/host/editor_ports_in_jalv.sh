@@ -69,13 +69,11 @@ expect_label() {
 status=0
 # Records two seconds of the plug-in's output and compares the sub's frequency.
 expect_frequency() {
-    local what=$1 expected=$2 measured
-    "$rig" okavel 2 "$work/recording.raw"
-    measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
-    if /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $expected) <= 0.5 else 1)"; then
-        echo "$what: $measured Hz (expected $expected) ok"
+    local what=$1 expected=$2 result
+    if result=$(sub_frequency_is "$rig" "$expected"); then
+        echo "$what: $result (expected $expected) ok"
     else
-        echo "$what: $measured Hz, expected $expected FAILED"
+        echo "$what: $result, expected $expected FAILED"
         status=1
     fi
 }

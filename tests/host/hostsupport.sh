@@ -38,6 +38,30 @@ store_scale() {
         >"$HOME/.config/Okavel/Okavel.settings"
 }
 
+# Skips the test (exit 77) where JACK's server and its tools are not installed.
+need_jack() {
+    if ! command -v jackd >/dev/null || ! command -v jack_lsp >/dev/null; then
+        echo "jackd and jack_lsp are not installed (tools/install-deps.sh --test installs jackd2): skipped"
+        exit 77
+    fi
+}
+
+# Reports a failed check and goes on: the script's `exit $status` gives the verdict.
+fail() {
+    echo "$1 FAILED"
+    status=1
+}
+
+# Records two seconds of the JACK client okavel's output through RIG (okavel_jackrig) and
+# prints the sub's frequency; succeeds when it is within 0.5 Hz of HZ.
+sub_frequency_is() { # RIG HZ
+    local measured
+    "$1" okavel 2 "$work/recording.raw" || return 1
+    measured=$(/usr/bin/python3 "$hostsupport/jalvsupport.py" frequency "$work/recording.raw")
+    echo "$measured Hz"
+    /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $2) <= 0.5 else 1)"
+}
+
 # Runs a command in the background and remembers it for the cleanup; $! is its PID.
 background() {
     "$@" &

@@ -23,7 +23,6 @@ pids+=("$jalv")
 exec 3>"$work/jalv.in"
 
 status=0
-fail() { echo "FAILED: $*"; status=1; }
 # Waits until jalv has printed a line matching the pattern after the given line count.
 wait_for_output() {
     local from=$1 pattern=$2
@@ -49,14 +48,6 @@ ports_hold() { # PRESET.ttl
     done < <(grep -o 'lv2:symbol "[a-z]*" ; pset:value [-0-9.]*' "$1" | awk '{gsub(/"/, "", $2); print $2, $5}')
     return $held
 }
-# Whether two seconds of the plug-in's output have the sub at HZ; prints the frequency heard.
-sub_at() { # HZ
-    local measured
-    "$rig" okavel 2 "$work/recording.raw" || return 1
-    measured=$(/usr/bin/python3 "$here/jalvsupport.py" frequency "$work/recording.raw")
-    echo "$measured Hz"
-    /usr/bin/python3 -c "import sys; sys.exit(0 if abs($measured - $1) <= 0.5 else 1)"
-}
 
 # Until jalv answers, it has not loaded the plug-in.
 echo "presets" >&3
@@ -81,7 +72,7 @@ for file in "$presets"/*.txt; do
     fi
     expected=$(grep -o 'lv2:symbol "freq" ; pset:value [-0-9.]*' "$ttl" | awk '{print $5}')
     echo "dry = 0" >&3
-    if measured=$(poll 60 sub_at "$expected"); then
+    if measured=$(poll 60 sub_frequency_is "$rig" "$expected"); then
         echo "$name: ports as the preset says, sub at $measured (preset $expected) ok"
     else
         fail "$name: the sub is at $measured, the preset says $expected"

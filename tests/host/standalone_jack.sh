@@ -14,18 +14,11 @@ set -euo pipefail
 rig=$1
 app="$(realpath "$2")/Standalone/Okavel"
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v jackd >/dev/null || ! command -v jack_lsp >/dev/null; then
-    echo "jackd and jack_lsp are not installed (tools/install-deps.sh --test installs jackd2): skipped"
-    exit 77
-fi
 source "$here/hostsupport.sh"
+need_jack
 start_jack # a server named after this shell's PID, the default for every client started here
 
 status=0
-fail() {
-    echo "$1 FAILED"
-    status=1
-}
 within() { /usr/bin/python3 -c "import sys; a, b, t = map(float, sys.argv[1:]); sys.exit(0 if abs(a - b) <= t else 1)" "$@"; }
 
 # The Standalone's own settings, nothing but whether its input is muted.

@@ -14,17 +14,10 @@ set -euo pipefail
 fakesink=$1
 app="$(realpath "$2")/Standalone/Okavel"
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v jackd >/dev/null || ! command -v jack_lsp >/dev/null; then
-    echo "jackd and jack_lsp are not installed (tools/install-deps.sh installs jackd2): skipped"
-    exit 77
-fi
 source "$here/hostsupport.sh"
+need_jack
 
 status=0
-fail() {
-    echo "$1 FAILED"
-    status=1
-}
 
 # Every connection of the app's ports, one "OWN PEER" line each, sorted.
 connections() {

@@ -11,18 +11,11 @@
 set -euo pipefail
 app="$(realpath "$1")/Standalone/Okavel"
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v jackd >/dev/null; then
-    echo "jackd is not installed (tools/install-deps.sh installs jackd2): skipped"
-    exit 77
-fi
 source "$here/hostsupport.sh"
+need_jack
 notice="Okavel: No audio device is open: connect a sound card or start JACK, then choose it in Settings"
 
 status=0
-fail() {
-    echo "$1 FAILED"
-    status=1
-}
 
 store_mute() {
     mkdir -p "$HOME/.config"
